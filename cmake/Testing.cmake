@@ -1,0 +1,21 @@
+include(GoogleTest)
+
+# Server discovery broadcasts unless told otherwise; no test may ever do that.
+set(TORVANE_TEST_ENVIRONMENT "TORVANE_SSRP_TARGETS=127.0.0.1:1")
+
+# A GoogleTest executable whose cases CTest runs one by one.
+function(torvane_gtest target)
+  cmake_parse_arguments(ARG "" "" "LABELS;ENVIRONMENT" ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main torvane_warnings)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
+endfunction()
+
+# Any other test command, with the same guarded environment.
+function(torvane_add_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
+endfunction()

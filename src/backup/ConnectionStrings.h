@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "dbaccess/Logins.h"
+
+namespace torvane::backup {
+
+// True when the provider description contains "SQL Server", letter case included.
+bool IsSqlServerProvider(const std::string& providerDescription);
+
+// "SQLOLEDB" for a SQL Server description, otherwise empty.
+std::string ProviderValue(const std::string& providerDescription);
+
+// The OLE DB attribute forms, values inserted unchanged. The database access layer quotes
+// them for its own driver.
+std::string PrimaryConnectionString(const std::string& provider, const std::string& server,
+                                    const std::string& database, const dbaccess::Login& login);
+std::string FallbackConnectionString(const std::string& provider, const std::string& server,
+                                     const std::string& database, const dbaccess::Login& login);
+std::string ServerOnlyConnectionString(const std::string& server, const dbaccess::Login& login);
+
+}  // namespace torvane::backup

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace torvane {
+
+// Upper-cases UTF-8 text by the user's locale (the C library's LC_CTYPE, which the program
+// takes from the environment at start).
+std::string ToUpperLocale(const std::string& text);
+
+}  // namespace torvane
