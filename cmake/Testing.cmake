@@ -19,3 +19,16 @@ function(torvane_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
 endfunction()
+
+# A libFuzzer target, built only in the clang "fuzz" preset; scripts/fuzz runs each briefly.
+function(torvane_fuzzer name)
+  if(NOT TORVANE_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} torvane_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
