@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "backup/BackupHost.h"
 #include "backup/Clock.h"
+#include "common/Failure.h"
 #include "dbaccess/Connection.h"
 #include "dbaccess/Logins.h"
 #include "settings/UserSettings.h"
@@ -11,19 +13,31 @@
 
 namespace torvane::backup {
 
+// Long enough for the server to write a large database to a slow disk.
+inline constexpr int kBackupCommandTimeoutSeconds = 2000;
+
 // The backup run: the accept handler of the dialog, written against its host so that it runs
 // before and without the dialog.
 class BackupRun {
  public:
+  // commandTimeoutSeconds exists so that tests can see a time-out without waiting half an
+  // hour; the program always uses the default.
   BackupRun(BackupHost& host, const settings::modRegistro& registro,
             const settings::UserSettings& userSettings, dbaccess::ConnectionFactory& connections,
-            const Clock& clock, dbaccess::LoginSource logins, std::string applicationName);
+            const Clock& clock, dbaccess::LoginSource logins, std::string applicationName,
+            int commandTimeoutSeconds = kBackupCommandTimeoutSeconds);
 
   // Runs the ten steps; no failure leaves it. Returns true when the server made the backup,
   // which the program turns into its exit status after an unattended run.
   bool cmdAceptar_Click();
 
  private:
+  bool FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,
+                    const std::string& connectionString);
+  void OpenConnection(dbaccess::Connection& connection, const std::string& connectionString);
+  void StoreConnectionValues();
+  void ReportError(const Failure& failure);
+
   BackupHost& host_;
   const settings::modRegistro& registro_;
   const settings::UserSettings& userSettings_;
@@ -31,6 +45,7 @@ class BackupRun {
   const Clock& clock_;
   dbaccess::LoginSource logins_;
   std::string applicationName_;
+  int commandTimeoutSeconds_;
 };
 
 }  // namespace torvane::backup

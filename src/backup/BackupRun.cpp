@@ -1,0 +1,132 @@
+#include "backup/BackupRun.h"
+
+#include <utility>
+
+#include "backup/BackupFile.h"
+#include "backup/BackupMessages.h"
+#include "backup/BackupStatement.h"
+#include "backup/ConnectionStrings.h"
+
+namespace torvane::backup {
+
+namespace {
+
+constexpr int kModeRead = 1;
+constexpr int kExecuteOptionsUnspecified = -1;
+
+}  // namespace
+
+BackupRun::BackupRun(BackupHost& host, const settings::modRegistro& registro,
+                     const settings::UserSettings& userSettings,
+                     dbaccess::ConnectionFactory& connections, const Clock& clock,
+                     dbaccess::LoginSource logins, std::string applicationName,
+                     int commandTimeoutSeconds)
+    : host_(host),
+      registro_(registro),
+      userSettings_(userSettings),
+      connections_(connections),
+      clock_(clock),
+      logins_(std::move(logins)),
+      applicationName_(std::move(applicationName)),
+      commandTimeoutSeconds_(commandTimeoutSeconds) {}
+
+bool BackupRun::cmdAceptar_Click() {
+  // Declared first so that it outlives the messages: whatever connection exists is dropped
+  // only when the run returns, open or not.
+  std::unique_ptr<dbaccess::Connection> connection;
+  bool backupMade = false;
+  try {
+    userSettings_.SaveSetting(applicationName_, "Configuracion", "Destino",
+                              host_.DestinationText());
+
+    const std::string provider = ProviderValue(host_.ProviderText());
+    std::string connectionString;
+    if (!provider.empty()) {
+      const std::string server = host_.ServerText();
+      const std::string database = host_.DatabaseText();
+      connectionString = PrimaryConnectionString(provider, server, database, logins_().primary);
+    }
+
+    host_.SetPointer(Pointer::Busy);
+    host_.Repaint();
+    host_.DoEvents();
+
+    if (!FirstAttempt(connection, connectionString)) {
+      if (connection) {
+        if (connection->State() != 0) connection->Close();
+        connection.reset();
+      }
+      const std::string server = host_.ServerText();
+      const std::string database = host_.DatabaseText();
+      const std::string fallback =
+          FallbackConnectionString(provider, server, database, logins_().fallback);
+      connection = connections_.CreateConnection();
+      OpenConnection(*connection, fallback);
+    }
+
+    // One reading of the clock, so that a run at midnight cannot pair one day's date with
+    // the next day's time.
+    const std::string fileName = BackupFileName(clock_.Now());
+    const std::string target = TargetPath(host_.DestinationText(), fileName);
+    const std::string statement = BackupStatement(host_.DatabaseText(), target);
+    connection->Execute(statement, kExecuteOptionsUnspecified);
+    backupMade = true;
+
+    StoreConnectionValues();
+
+    host_.SetPointer(Pointer::Default);
+    if (!host_.EjecucionAutomatica()) {
+      host_.ShowMessage(kBackupSucceeded, MessageIcon::Information, applicationName_);
+    }
+  } catch (const Failure& failure) {
+    ReportError(failure);
+  }
+  return backupMade;
+}
+
+bool BackupRun::FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,
+                             const std::string& connectionString) {
+  bool failed = false;
+  const auto attempt = [&failed](auto&& operation) {
+    try {
+      operation();
+    } catch (const Failure&) {
+      failed = true;
+    }
+  };
+  attempt([&] { connection = connections_.CreateConnection(); });
+  // Without a connection object there is nothing left to set or open; the attempt has
+  // failed already.
+  if (!connection) return false;
+  attempt([&] { connection->SetMode(kModeRead); });
+  attempt([&] { connection->SetConnectionString(connectionString); });
+  attempt([&] { connection->SetCommandTimeout(commandTimeoutSeconds_); });
+  attempt([&] { connection->Open(); });
+  return !failed;
+}
+
+void BackupRun::OpenConnection(dbaccess::Connection& connection,
+                               const std::string& connectionString) {
+  connection.SetMode(kModeRead);
+  connection.SetConnectionString(connectionString);
+  connection.SetCommandTimeout(commandTimeoutSeconds_);
+  connection.Open();
+}
+
+void BackupRun::StoreConnectionValues() {
+  constexpr settings::RegistryHandle root = settings::kHkeyLocalMachine;
+  const std::string baseKey = host_.ClaveRegistro();
+  if (!registro_.ExisteClave(root, baseKey)) registro_.CrearClave(root, baseKey);
+  const std::string key = baseKey + "\\ConexionDatos";
+  if (!registro_.ExisteClave(root, key)) registro_.CrearClave(root, key);
+  registro_.EscribirValor(root, key, "ADOProvider", host_.ProviderText());
+  registro_.EscribirValor(root, key, "ADODataSource", host_.DatabaseText());
+  registro_.EscribirValor(root, key, "ADOServer", host_.ServerText());
+}
+
+void BackupRun::ReportError(const Failure& failure) {
+  host_.SetPointer(Pointer::Default);
+  host_.ShowMessage(ErrorReportText(failure), MessageIcon::Error, applicationName_);
+}
+
+}  // namespace torvane::backup

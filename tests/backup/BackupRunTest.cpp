@@ -1,0 +1,354 @@
+#include "backup/BackupRun.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LoggingRegistry.h"
+#include "support/FixedClock.h"
+#include "support/MemoryRegistry.h"
+#include "support/RecordingBackupHost.h"
+#include "support/ScriptedConnection.h"
+
+namespace torvane::backup {
+namespace {
+
+using support::ConnectionOp;
+using support::ShownMessage;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+constexpr settings::RegistryHandle kMachine = settings::kHkeyLocalMachine;
+const std::string kApplication = "torvane-copia";
+const std::string kBaseKey = "Software\\Torvane2000_001";
+const std::string kDataKey = "Software\\Torvane2000_001\\ConexionDatos";
+const std::string kSqlServer = "Microsoft OLE DB Provider for SQL Server";
+const std::string kPrimary = "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sa;PWD=pw1;";
+const std::string kFallback = "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sistema;PWD=pw2;";
+const std::string kStatement =
+    "BACKUP DATABASE [DB1] TO DISK = N'D:\\Copias\\KOTA_Torvane_2026_03_07_0905.bak'";
+
+Failure LoginFailed(const std::string& user) {
+  return Failure(18456, "Login failed for user '" + user + "'.", "FreeTDS, SQL Server");
+}
+
+std::string Report(const Failure& failure) {
+  return "Se obtuvo el siguiente error: \r\n" + failure.description() + " (" +
+         std::to_string(failure.number()) + ")\r\n" + failure.source();
+}
+
+std::vector<std::string> Only(const std::vector<std::string>& calls, const std::string& prefix) {
+  std::vector<std::string> kept;
+  std::copy_if(calls.begin(), calls.end(), std::back_inserter(kept),
+               [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+  return kept;
+}
+
+class BackupRunTest : public ::testing::Test {
+ protected:
+  BackupRunTest() {
+    host.provider = kSqlServer;
+    host.server = "SRV1";
+    host.database = "DB1";
+    host.destination = "D:\\Copias\\";
+  }
+
+  bool Run() {
+    BackupRun run(host, registro, userSettings, connections, clock, logins, kApplication);
+    return run.cmdAceptar_Click();
+  }
+
+  // Makes every call of the host, the connections and the registry go into one log.
+  support::SharedCallLog ShareOneLog() {
+    auto log = support::NewCallLog();
+    host.ShareLog(log);
+    connections.ShareLog(log);
+    registry.ShareLog(log);
+    return log;
+  }
+
+  void StorePrevious() {
+    registro.EscribirValor(kMachine, kDataKey, "ADOProvider", "anterior proveedor");
+    registro.EscribirValor(kMachine, kDataKey, "ADODataSource", "ANTERIOR");
+    registro.EscribirValor(kMachine, kDataKey, "ADOServer", "VIEJO");
+  }
+
+  std::string Stored(const std::string& name) const {
+    return settings::ToText(registro.LeerValor(kMachine, kDataKey, name));
+  }
+
+  std::string SavedDestino() const {
+    return userSettings.GetSetting(kApplication, "Configuracion", "Destino");
+  }
+
+  void ExpectPreviousValuesKept() const {
+    EXPECT_EQ(Stored("ADOProvider"), "anterior proveedor");
+    EXPECT_EQ(Stored("ADODataSource"), "ANTERIOR");
+    EXPECT_EQ(Stored("ADOServer"), "VIEJO");
+  }
+
+  void ExpectOneError(const Failure& failure) const {
+    EXPECT_THAT(host.messages(),
+                ElementsAre(ShownMessage{Report(failure), MessageIcon::Error, kApplication}));
+    EXPECT_EQ(host.pointer(), Pointer::Default);
+  }
+
+  support::RecordingBackupHost host;
+  support::MemoryRegistry memory;
+  LoggingRegistry registry{memory};
+  settings::NumberLocale locale;
+  settings::modRegistro registro{registry, locale};
+  settings::UserSettings userSettings{registry};
+  support::ScriptedConnectionFactory connections;
+  support::FixedClock clock{{2026, 3, 7, 9, 5}};
+  dbaccess::LoginSource logins = [] { return dbaccess::Logins{{"sa", "pw1"}, {"sistema", "pw2"}}; };
+};
+
+TEST_F(BackupRunTest, SuccessfulRunTakesTheTenStepsInOrder) {
+  const auto log = ShareOneLog();
+  host.claveRegistro = kBaseKey;
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_THAT(
+      Only(log->calls(), ""),
+      ElementsAre("DestinationText", "CreateKey(Software\\" + kApplication + "\\Configuracion)",
+                  "SetValue(Destino)", "ProviderText", "ServerText", "DatabaseText",
+                  "SetPointer(11)", "Repaint", "DoEvents", "1:Create", "1:SetMode(1)",
+                  "1:SetConnectionString(" + kPrimary + ")", "1:SetCommandTimeout(2000)", "1:Open",
+                  "DestinationText", "DatabaseText", "1:Execute(" + kStatement + ")",
+                  "ClaveRegistro", "CreateKey(" + kBaseKey + ")", "CreateKey(" + kDataKey + ")",
+                  "ProviderText", "CreateKey(" + kDataKey + ")", "SetValue(ADOProvider)",
+                  "DatabaseText", "CreateKey(" + kDataKey + ")", "SetValue(ADODataSource)",
+                  "ServerText", "CreateKey(" + kDataKey + ")", "SetValue(ADOServer)",
+                  "SetPointer(0)", "EjecucionAutomatica", "ShowMessage", "1:Destroy"));
+  EXPECT_THAT(host.messages(), ElementsAre(ShownMessage{"Copia de base de datos exitosa",
+                                                        MessageIcon::Information, kApplication}));
+  EXPECT_EQ(SavedDestino(), "D:\\Copias\\");
+  EXPECT_EQ(Stored("ADOProvider"), kSqlServer);
+  EXPECT_EQ(Stored("ADODataSource"), "DB1");
+  EXPECT_EQ(Stored("ADOServer"), "SRV1");
+}
+
+TEST_F(BackupRunTest, ExistingKeysAreNotCreatedAgainAndValuesAreReplaced) {
+  StorePrevious();
+  registry.ShareLog(support::NewCallLog());
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_THAT(Only(registry.calls(), "CreateKey(" + kBaseKey + ")"), IsEmpty());
+  EXPECT_THAT(
+      Only(registry.calls(), "SetValue(ADO"),
+      ElementsAre("SetValue(ADOProvider)", "SetValue(ADODataSource)", "SetValue(ADOServer)"));
+  EXPECT_EQ(Stored("ADOProvider"), kSqlServer);
+  EXPECT_EQ(Stored("ADODataSource"), "DB1");
+  EXPECT_EQ(Stored("ADOServer"), "SRV1");
+}
+
+struct FirstAttemptCase {
+  ConnectionOp failing;
+  std::vector<std::string> firstAttempt;
+};
+
+class FirstAttemptTest : public BackupRunTest,
+                         public ::testing::WithParamInterface<FirstAttemptCase> {};
+
+// After any failure of the first attempt the remaining operations still run, an opened
+// connection is closed before it is dropped, and the fallback login makes an ordinary run
+// that shows nothing of the first failure.
+TEST_P(FirstAttemptTest, RunsEveryOperationThenFallsBackSilently) {
+  connections.FailOn(1, GetParam().failing, LoginFailed("sa"));
+
+  EXPECT_TRUE(Run());
+
+  std::vector<std::string> expected = GetParam().firstAttempt;
+  for (const std::string call :
+       {"2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
+        "2:SetCommandTimeout(2000)", "2:Open", "2:Execute(" + kStatement + ")", "2:Destroy"}) {
+    expected.push_back(call);
+  }
+  EXPECT_EQ(connections.calls(), expected);
+  EXPECT_THAT(host.messages(), ElementsAre(ShownMessage{"Copia de base de datos exitosa",
+                                                        MessageIcon::Information, kApplication}));
+  EXPECT_EQ(Stored("ADOServer"), "SRV1");
+}
+
+const std::vector<std::string> kFiveThenOpen = {"1:Create",
+                                                "1:SetMode(1)",
+                                                "1:SetConnectionString(" + kPrimary + ")",
+                                                "1:SetCommandTimeout(2000)",
+                                                "1:Open",
+                                                "1:State",
+                                                "1:Close",
+                                                "1:Destroy"};
+const std::vector<std::string> kFiveNotOpen = {"1:Create",
+                                               "1:SetMode(1)",
+                                               "1:SetConnectionString(" + kPrimary + ")",
+                                               "1:SetCommandTimeout(2000)",
+                                               "1:Open",
+                                               "1:State",
+                                               "1:Destroy"};
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOperation, FirstAttemptTest,
+    ::testing::Values(FirstAttemptCase{ConnectionOp::Create, {"1:Create"}},
+                      FirstAttemptCase{ConnectionOp::SetMode, kFiveThenOpen},
+                      FirstAttemptCase{ConnectionOp::SetConnectionString, kFiveThenOpen},
+                      FirstAttemptCase{ConnectionOp::SetCommandTimeout, kFiveThenOpen},
+                      FirstAttemptCase{ConnectionOp::Open, kFiveNotOpen}));
+
+TEST_F(BackupRunTest, BothLoginsRefusedGiveOneReportWithTheFallbacksFailure) {
+  StorePrevious();
+  connections.FailOn(1, ConnectionOp::Open, LoginFailed("sa"));
+  connections.FailOn(2, ConnectionOp::Open, LoginFailed("sistema"));
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(LoginFailed("sistema"));
+  EXPECT_THAT(Only(connections.calls(), "2:"),
+              ElementsAre("2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
+                          "2:SetCommandTimeout(2000)", "2:Open", "2:Destroy"));
+  ExpectPreviousValuesKept();
+  EXPECT_EQ(SavedDestino(), "D:\\Copias\\");
+}
+
+TEST_F(BackupRunTest, OtherProviderTriesAnEmptyStringThenAFallbackWithoutProvider) {
+  host.provider = "Microsoft Jet 4.0 OLE DB Provider";
+  const Failure noProvider(-2147467259, "Provider cannot be found.", "ADODB.Connection");
+  connections.FailOn(support::ScriptedConnectionFactory::kEveryAttempt, ConnectionOp::Open,
+                     noProvider);
+
+  EXPECT_FALSE(Run());
+
+  EXPECT_THAT(Only(host.calls(), "ServerText"), SizeIs(1));
+  EXPECT_THAT(Only(connections.calls(), "1:SetConnectionString"),
+              ElementsAre("1:SetConnectionString()"));
+  EXPECT_THAT(Only(connections.calls(), "2:SetConnectionString"),
+              ElementsAre("2:SetConnectionString(Provider=;Server=SRV1;Database=DB1;"
+                          "UID=sistema;PWD=pw2;)"));
+  ExpectOneError(noProvider);
+}
+
+TEST_F(BackupRunTest, FailureSavingTheDestinationMakesNoConnectionAttempt) {
+  registry.RefuseRoot(settings::kHkeyCurrentUser);
+
+  EXPECT_FALSE(Run());
+
+  EXPECT_EQ(connections.attempts(), 0);
+  EXPECT_THAT(Only(host.calls(), "SetPointer"), ElementsAre("SetPointer(0)"));
+  ASSERT_THAT(host.messages(), SizeIs(1));
+  EXPECT_EQ(host.messages()[0].icon, MessageIcon::Error);
+  EXPECT_EQ(host.messages()[0].text.rfind("Se obtuvo el siguiente error: \r\n", 0), 0u);
+}
+
+TEST_F(BackupRunTest, FailedStatementLeavesStoredValuesButKeepsTheNewDestination) {
+  StorePrevious();
+  host.destination = "E:\\Nuevas\\";
+  const Failure cannotOpen(3201, "Cannot open backup device 'E:\\Nuevas\\x.bak'.",
+                           "FreeTDS, SQL Server");
+  connections.FailOn(1, ConnectionOp::Execute, cannotOpen);
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(cannotOpen);
+  ExpectPreviousValuesKept();
+  EXPECT_EQ(SavedDestino(), "E:\\Nuevas\\");
+  EXPECT_THAT(Only(connections.calls(), "1:"), Not(::testing::Contains("1:Close")));
+}
+
+TEST_F(BackupRunTest, LoginsThatCannotBeLoadedAreReportedBeforeAnyAttempt) {
+  const Failure unreadable(-1, "El archivo de credenciales puede leerlo otro usuario.",
+                           "torvane-copia");
+  logins = [unreadable]() -> dbaccess::Logins { throw unreadable; };
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(unreadable);
+  EXPECT_EQ(connections.attempts(), 0);
+}
+
+// What the queued events do to the fields in step 3 reaches every later step: the fallback
+// string, the statement, the path and the stored values read the fields again.
+TEST_F(BackupRunTest, FieldsAreReadAgainAfterTheQueuedEventsRan) {
+  connections.FailOn(1, ConnectionOp::Open, LoginFailed("sa"));
+  host.onDoEvents = [this] {
+    host.server = "SRV2";
+    host.database = "DB]2";
+    host.destination = "F:\\O'Hara\\";
+  };
+  host.provider.Script({kSqlServer, "SQL Server Native Client"});
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_THAT(Only(connections.calls(), "1:SetConnectionString"),
+              ElementsAre("1:SetConnectionString(" + kPrimary + ")"));
+  EXPECT_THAT(Only(connections.calls(), "2:SetConnectionString"),
+              ElementsAre("2:SetConnectionString(Provider=SQLOLEDB;Server=SRV2;"
+                          "Database=DB]2;UID=sistema;PWD=pw2;)"));
+  EXPECT_THAT(Only(connections.calls(), "2:Execute"),
+              ElementsAre("2:Execute(BACKUP DATABASE [DB]]2] TO DISK = "
+                          "N'F:\\O''Hara\\KOTA_Torvane_2026_03_07_0905.bak')"));
+  EXPECT_EQ(SavedDestino(), "D:\\Copias\\");
+  EXPECT_EQ(Stored("ADOProvider"), "SQL Server Native Client");
+  EXPECT_EQ(Stored("ADODataSource"), "DB]2");
+  EXPECT_EQ(Stored("ADOServer"), "SRV2");
+}
+
+TEST_F(BackupRunTest, NamesTheFileAfterTheClockAtYearEnd) {
+  clock.Set({2026, 12, 31, 23, 59});
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_THAT(Only(connections.calls(), "1:Execute"),
+              ElementsAre("1:Execute(BACKUP DATABASE [DB1] TO DISK = "
+                          "N'D:\\Copias\\KOTA_Torvane_2026_12_31_2359.bak')"));
+  EXPECT_EQ(clock.reads(), 1);
+}
+
+TEST_F(BackupRunTest, UnattendedSuccessShowsNothing) {
+  host.ejecucionAutomatica = true;
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_THAT(host.messages(), IsEmpty());
+  EXPECT_EQ(host.pointer(), Pointer::Default);
+  EXPECT_EQ(Stored("ADODataSource"), "DB1");
+}
+
+TEST_F(BackupRunTest, UnattendedFailureStillShowsTheReport) {
+  host.ejecucionAutomatica = true;
+  const Failure timeout(-2147217871, "Query timeout expired", "FreeTDS");
+  connections.FailOn(1, ConnectionOp::Execute, timeout);
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(timeout);
+}
+
+// The server has written the file when the registry raises its overflow failure: the run
+// reports the failure, and its result still says that the backup was made.
+TEST_F(BackupRunTest, OverflowWhileStoringIsReportedAfterTheBackupWasMade) {
+  host.server = "99999999999";
+
+  EXPECT_TRUE(Run());
+
+  ASSERT_THAT(host.messages(), SizeIs(1));
+  EXPECT_EQ(host.messages()[0].icon, MessageIcon::Error);
+  EXPECT_EQ(Stored("ADOProvider"), kSqlServer);
+  EXPECT_EQ(Stored("ADODataSource"), "DB1");
+  EXPECT_EQ(Stored("ADOServer"), "");
+}
+
+TEST_F(BackupRunTest, CommandTimeoutCanBeLoweredForTests) {
+  BackupRun run(host, registro, userSettings, connections, clock, logins, kApplication, 3);
+
+  EXPECT_TRUE(run.cmdAceptar_Click());
+
+  EXPECT_THAT(Only(connections.calls(), "1:SetCommandTimeout"),
+              ElementsAre("1:SetCommandTimeout(3)"));
+}
+
+}  // namespace
+}  // namespace torvane::backup

@@ -1,0 +1,35 @@
+#include "support/RecordingBackupHost.h"
+
+namespace torvane::support {
+
+std::string RecordingBackupHost::ProviderText() {
+  Record("ProviderText");
+  return provider.Read();
+}
+
+std::string RecordingBackupHost::ServerText() {
+  Record("ServerText");
+  return server.Read();
+}
+
+std::string RecordingBackupHost::DatabaseText() {
+  Record("DatabaseText");
+  return database.Read();
+}
+
+std::string RecordingBackupHost::DestinationText() {
+  Record("DestinationText");
+  return destination.Read();
+}
+
+std::string RecordingBackupHost::ClaveRegistro() {
+  Record("ClaveRegistro");
+  return claveRegistro;
+}
+
+bool RecordingBackupHost::EjecucionAutomatica() {
+  Record("EjecucionAutomatica");
+  return ejecucionAutomatica;
+}
+
+}  // namespace torvane::support
