@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "dialog/DatagramSocket.h"
+
+namespace torvane::discovery {
+
+// A fresh IPv4 UDP socket on an ephemeral port, over Winsock; raises a Failure when none can
+// be had.
+std::unique_ptr<DatagramSocket> OpenWinsockDatagramSocket();
+
+}  // namespace torvane::discovery
