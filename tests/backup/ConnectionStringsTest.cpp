@@ -27,11 +27,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ProviderCase{"SQL Server Native Client 11.0", "SQLOLEDB"},
                       ProviderCase{"SQL  Server", ""}));
 
-const dbaccess::Login kSa{"sa", "s3cr;t"};
+const dbaccess::Login kSa{"sa", "s3cr3t"};
 
 TEST(ConnectionStringsTest, PrimaryAndFallbackEndWithASemicolonAndKeepValuesUnchanged) {
   EXPECT_EQ(PrimaryConnectionString("SQLOLEDB", "SRV1", "DB1", kSa),
-            "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sa;PWD=s3cr;t;");
+            "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sa;PWD=s3cr3t;");
   EXPECT_EQ(FallbackConnectionString("SQLOLEDB", " SRV1\\INST ", "", {"sistema", ""}),
             "Provider=SQLOLEDB;Server= SRV1\\INST ;Database=;UID=sistema;PWD=;");
 }
@@ -43,7 +43,57 @@ TEST(ConnectionStringsTest, FallbackWithoutProviderStartsWithAnEmptyProvider) {
 
 TEST(ConnectionStringsTest, ServerOnlyFormHasNoDatabaseAndNoFinalSemicolon) {
   EXPECT_EQ(ServerOnlyConnectionString("127.0.0.1,1433", kSa),
-            "Provider=SQLOLEDB;Server=127.0.0.1,1433;UID=sa;PWD=s3cr;t");
+            "Provider=SQLOLEDB;Server=127.0.0.1,1433;UID=sa;PWD=s3cr3t");
+}
+
+struct QuotingCase {
+  std::string server;
+  std::string database;
+  dbaccess::Login login;
+  std::string connectionString;
+};
+
+class ConnectionStringQuotingTest : public ::testing::TestWithParam<QuotingCase> {};
+
+// A value that would otherwise end early or be taken as quoted is quoted, so that it cannot
+// name another attribute.
+TEST_P(ConnectionStringQuotingTest, QuotesOnlyValuesThatWouldBeMisread) {
+  EXPECT_EQ(
+      PrimaryConnectionString("SQLOLEDB", GetParam().server, GetParam().database, GetParam().login),
+      GetParam().connectionString);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConnectionStringQuotingTest,
+    ::testing::Values(
+        QuotingCase{"SRV1",
+                    "DB1",
+                    {"sa", "pa;ss"},
+                    "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sa;PWD=\"pa;ss\";"},
+        QuotingCase{"SRV1",
+                    "DB1;Server=otro",
+                    {"sa", "x"},
+                    "Provider=SQLOLEDB;Server=SRV1;Database=\"DB1;Server=otro\";UID=sa;PWD=x;"},
+        QuotingCase{"SRV1",
+                    "DB1",
+                    {"sa", "a\"b;c"},
+                    "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sa;PWD=\"a\"\"b;c\";"},
+        QuotingCase{"'SRV1'",
+                    "DB1",
+                    {"sa", "x"},
+                    "Provider=SQLOLEDB;Server=\"'SRV1'\";Database=DB1;UID=sa;PWD=x;"},
+        QuotingCase{"SRV1",
+                    "DB1",
+                    {"sa", " x "},
+                    "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sa;PWD=\" x \";"},
+        QuotingCase{"SRV=1",
+                    "D'B\"1",
+                    {"s a", "p=w"},
+                    "Provider=SQLOLEDB;Server=SRV=1;Database=D'B\"1;UID=s a;PWD=p=w;"}));
+
+TEST(ConnectionStringsTest, ServerOnlyFormQuotesLikeTheOthers) {
+  EXPECT_EQ(ServerOnlyConnectionString("SRV1;UID=x", {"sa", "p;w"}),
+            "Provider=SQLOLEDB;Server=\"SRV1;UID=x\";UID=sa;PWD=\"p;w\"");
 }
 
 }  // namespace
