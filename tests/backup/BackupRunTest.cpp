@@ -138,7 +138,10 @@ TEST_F(BackupRunTest, ExistingKeysAreNotCreatedAgainAndValuesAreReplaced) {
 
   EXPECT_TRUE(Run());
 
-  EXPECT_THAT(Only(registry.calls(), "CreateKey(" + kBaseKey + ")"), IsEmpty());
+  // Only the writes themselves open the data key; neither key is created first.
+  EXPECT_THAT(Only(registry.calls(), "CreateKey(" + kBaseKey),
+              ElementsAre("CreateKey(" + kDataKey + ")", "CreateKey(" + kDataKey + ")",
+                          "CreateKey(" + kDataKey + ")"));
   EXPECT_THAT(
       Only(registry.calls(), "SetValue(ADO"),
       ElementsAre("SetValue(ADOProvider)", "SetValue(ADODataSource)", "SetValue(ADOServer)"));
@@ -164,11 +167,10 @@ TEST_P(FirstAttemptTest, RunsEveryOperationThenFallsBackSilently) {
   EXPECT_TRUE(Run());
 
   std::vector<std::string> expected = GetParam().firstAttempt;
-  for (const std::string call :
-       {"2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
-        "2:SetCommandTimeout(2000)", "2:Open", "2:Execute(" + kStatement + ")", "2:Destroy"}) {
-    expected.push_back(call);
-  }
+  expected.insert(
+      expected.end(),
+      {"2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
+       "2:SetCommandTimeout(2000)", "2:Open", "2:Execute(" + kStatement + ")", "2:Destroy"});
   EXPECT_EQ(connections.calls(), expected);
   EXPECT_THAT(host.messages(), ElementsAre(ShownMessage{"Copia de base de datos exitosa",
                                                         MessageIcon::Information, kApplication}));
@@ -255,7 +257,7 @@ TEST_F(BackupRunTest, FailedStatementLeavesStoredValuesButKeepsTheNewDestination
   ExpectOneError(cannotOpen);
   ExpectPreviousValuesKept();
   EXPECT_EQ(SavedDestino(), "E:\\Nuevas\\");
-  EXPECT_THAT(Only(connections.calls(), "1:"), Not(::testing::Contains("1:Close")));
+  EXPECT_THAT(Only(connections.calls(), "1:"), ::testing::Not(::testing::Contains("1:Close")));
 }
 
 TEST_F(BackupRunTest, LoginsThatCannotBeLoadedAreReportedBeforeAnyAttempt) {
