@@ -13,7 +13,22 @@ class FolderPicker {
   virtual std::optional<std::string> PickFolder(const std::string& title) = 0;
 };
 
-// True when a folder was chosen; path then ends in "\".
+// True when a folder was chosen; path then ends in "\". The separator is the server's, not
+// this machine's: the path goes to the database server, which writes the backup file.
 bool BrowseFolder(FolderPicker& picker, const std::string& title, std::string& path);
+
+inline constexpr const char* kFolderChooserTitle = "Seleccione la carpeta de destino";
+
+// What the folder chooser needs of the dialog.
+class FolderChooserHost {
+ public:
+  virtual ~FolderChooserHost() = default;
+  virtual void SetDestinationText(const std::string& text) = 0;  // txtDestino
+  // Queues one Tab key press, handled after the calling handler has returned.
+  virtual void SendTab() = 0;
+};
+
+// The Click handler of cmdExaminar; no failure leaves it.
+void cmdExaminar_Click(FolderChooserHost& host, FolderPicker& picker);
 
 }  // namespace torvane::discovery

@@ -1,0 +1,67 @@
+#include "dialog/DatabaseDiscovery.h"
+
+#include <exception>
+#include <memory>
+
+#include "backup/ConnectionStrings.h"
+#include "common/Failure.h"
+#include "common/Text.h"
+
+namespace torvane::discovery {
+
+namespace {
+
+constexpr const char* kFailureMessage =
+    "Error al recuperar la lista de bases de datos del servidor";
+
+void SetNormalPointer(DatabaseDiscoveryHost& host) {
+  host.SetPointer(Pointer::Default);
+  host.Repaint();
+  host.DoEvents();
+}
+
+}  // namespace
+
+void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory& connections,
+                       const dbaccess::LoginSource& logins, const std::string& applicationTitle) {
+  if (!backup::IsSqlServerProvider(host.ProviderText())) return;
+  // Both stay alive until the run ends, also after a failure, and are then dropped without
+  // an explicit Close.
+  std::unique_ptr<dbaccess::Connection> connection;
+  std::unique_ptr<dbaccess::Recordset> databases;
+  try {
+    const auto connectionString =
+        backup::ServerOnlyConnectionString(host.ServerText(), logins().primary);
+    host.SetPointer(Pointer::Busy);
+    host.Repaint();
+    host.DoEvents();
+
+    connection = connections.CreateConnection();
+    connection->SetMode(1);
+    connection->SetConnectionString(connectionString);
+    connection->Open();
+    databases = connection->Execute("sp_databases", -1);
+    while (!databases->Eof()) {
+      const auto name = databases->Field("Database_name");
+      if (name && ToUpperLocale(*name).find("TORV") != std::string::npos) {
+        host.SetDatabaseText(*name);
+      }
+      databases->MoveNext();
+    }
+    databases->Close();
+    databases.reset();
+    connection->Close();
+    connection.reset();
+    SetNormalPointer(host);
+  } catch (const Failure& failure) {
+    SetNormalPointer(host);
+    host.ShowMessage(std::string(kFailureMessage) + "\r\n" + failure.description(),
+                     MessageIcon::Warning, applicationTitle);
+  } catch (const std::exception& failure) {
+    SetNormalPointer(host);
+    host.ShowMessage(std::string(kFailureMessage) + "\r\n" + failure.what(), MessageIcon::Warning,
+                     applicationTitle);
+  }
+}
+
+}  // namespace torvane::discovery

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "dialog/SsrpTarget.h"
+
+namespace torvane::discovery {
+
+// One UDP socket as the SSRP client uses it; the platform's socket calls stay behind it.
+class DatagramSocket {
+ public:
+  virtual ~DatagramSocket() = default;
+
+  // Raises a Failure when the datagram cannot be sent.
+  virtual void SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) = 0;
+  // Waits at most timeout for one datagram from anyone; nullopt when none came in time.
+  // Raises a Failure when the socket fails.
+  virtual std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) = 0;
+};
+
+}  // namespace torvane::discovery

@@ -1,0 +1,12 @@
+# One socket file per platform family: Winsock on Windows, POSIX sockets everywhere else.
+if(WIN32)
+  list(FILTER discovery_sources EXCLUDE REGEX "/PosixDatagramSocket\\.cpp$")
+else()
+  list(FILTER discovery_sources EXCLUDE REGEX "/WinsockDatagramSocket\\.cpp$")
+endif()
+add_library(discovery STATIC ${discovery_sources})
+target_include_directories(discovery PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(discovery PUBLIC common dbaccess backup PRIVATE torvane_warnings)
+if(WIN32)
+  target_link_libraries(discovery PRIVATE ws2_32)
+endif()

@@ -1,0 +1,97 @@
+#include "dialog/PosixDatagramSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/Failure.h"
+
+namespace torvane::discovery {
+
+namespace {
+
+constexpr const char* kSource = "torvane-copia SSRP";
+
+// The largest UDP payload over IPv4; a longer datagram cannot exist.
+constexpr std::size_t kMaxDatagram = 65507;
+
+[[noreturn]] void Fail(const std::string& what, int error) {
+  throw Failure(error, what + ": " + std::strerror(error), kSource);
+}
+
+class PosixDatagramSocket final : public DatagramSocket {
+ public:
+  PosixDatagramSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    if (fd_ < 0) Fail("socket", errno);
+  }
+  ~PosixDatagramSocket() override { ::close(fd_); }
+  PosixDatagramSocket(const PosixDatagramSocket&) = delete;
+  PosixDatagramSocket& operator=(const PosixDatagramSocket&) = delete;
+
+  void SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
+    // Broadcasting stays off unless the target is a broadcast address: the limited one is
+    // known here, a directed one only to the kernel, which refuses it with EACCES.
+    if (target.IsLimitedBroadcast()) EnableBroadcast();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(target.port);
+    std::memcpy(&address.sin_addr, target.address.data(), target.address.size());
+    if (Send(address, datagram) == 0) return;
+    if (errno == EACCES && !broadcast_) {
+      EnableBroadcast();
+      if (Send(address, datagram) == 0) return;
+    }
+    Fail("sendto " + target.ToString(), errno);
+  }
+
+  std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) override {
+    pollfd waiting{fd_, POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
+    if (ready < 0) {
+      if (errno == EINTR) return std::nullopt;
+      Fail("poll", errno);
+    }
+    if (ready == 0) return std::nullopt;
+    std::vector<std::uint8_t> buffer(kMaxDatagram);
+    const ssize_t received = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (received < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
+      Fail("recv", errno);
+    }
+    buffer.resize(static_cast<std::size_t>(received));
+    return buffer;
+  }
+
+ private:
+  int Send(const sockaddr_in& address, std::span<const std::uint8_t> datagram) {
+    const ssize_t sent = ::sendto(fd_, datagram.data(), datagram.size(), 0,
+                                  reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    return sent < 0 ? -1 : 0;
+  }
+
+  void EnableBroadcast() {
+    if (broadcast_) return;
+    const int on = 1;
+    if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+      Fail("setsockopt SO_BROADCAST", errno);
+    }
+    broadcast_ = true;
+  }
+
+  int fd_;
+  bool broadcast_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DatagramSocket> OpenPosixDatagramSocket() {
+  return std::make_unique<PosixDatagramSocket>();
+}
+
+}  // namespace torvane::discovery

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+#include "dialog/DatagramSocket.h"
+
+namespace torvane::discovery {
+
+// A fresh IPv4 UDP socket on an ephemeral port; raises a Failure when none can be had.
+std::unique_ptr<DatagramSocket> OpenPosixDatagramSocket();
+
+}  // namespace torvane::discovery

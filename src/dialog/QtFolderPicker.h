@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "dialog/BrowseFolderModule.h"
+
+class QWidget;
+
+namespace torvane::dialog {
+
+// The toolkit's folder dialog, folders only and modal to its owner; the platform's own
+// dialog where Qt has one.
+class QtFolderPicker : public discovery::FolderPicker {
+ public:
+  explicit QtFolderPicker(QWidget& owner);
+
+  std::optional<std::string> PickFolder(const std::string& title) override;
+
+  // Lets a test answer the next dialog without showing it: a folder, or a cancel. The
+  // answer is used once.
+  static void AnswerNextWith(const QString& folder);
+  static void CancelNext();
+
+ private:
+  QWidget& owner_;
+};
+
+}  // namespace torvane::dialog

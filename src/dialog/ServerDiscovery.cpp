@@ -1,0 +1,63 @@
+#include "dialog/ServerDiscovery.h"
+
+#include <exception>
+#include <limits>
+#include <unordered_set>
+
+#include "common/Failure.h"
+
+namespace torvane::discovery {
+
+namespace {
+
+// The counters are 16-bit: a count they cannot hold ends the run as an overflow would.
+std::int16_t ToCounter(std::int64_t value) {
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    throw Failure(6, "Desbordamiento", "torvane-copia");
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+void AppendNewNames(ServerDiscoveryHost& host, NameList& names) {
+  const std::int16_t count = ToCounter(names.Count());
+  // The list changes only through the appends below while this runs (no events are handled
+  // in between), so the items read once plus the appended names are exactly what a scan of
+  // the list would see, without scanning it once per name.
+  std::unordered_set<std::string> items;
+  const std::int16_t initialItems = ToCounter(host.ServerItemCount());
+  items.reserve(static_cast<std::size_t>(initialItems) + static_cast<std::size_t>(count));
+  for (int j = 0; j < initialItems; ++j) items.insert(host.ServerItem(j));
+
+  for (int i = 1; i <= count; ++i) {
+    // Read for each name all the same: a list grown past what the counter holds ends the run.
+    ToCounter(host.ServerItemCount());
+    auto name = names.Item(static_cast<std::int16_t>(i));
+    if (items.insert(name).second) host.AppendServerItem(name);
+  }
+}
+
+}  // namespace
+
+void cboProviders_Click(ServerDiscoveryHost& host, ApplicationFactory& applications) {
+  const bool later = host.ProviderSelectedIndex() > 0;
+  host.SetServidorLabelEnabled(later);
+  host.SetServidorEnabled(later);
+  if (later) {
+    host.SetPointer(Pointer::Busy);
+    host.Repaint();
+    host.DoEvents();
+    try {
+      auto application = applications.CreateApplication();
+      auto names = application->ListAvailableSQLServers();
+      AppendNewNames(host, *names);
+    } catch (const std::exception&) {
+      // Discovery only offers names; when it cannot, the operator types the server instead.
+    }
+  }
+  host.SetPointer(Pointer::Default);
+  host.Repaint();
+  host.DoEvents();
+}
+
+}  // namespace torvane::discovery

@@ -1,0 +1,138 @@
+#include "dialog/SsrpReply.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace torvane::discovery {
+
+namespace {
+
+constexpr std::uint8_t kSvrResp = 0x05;
+constexpr std::size_t kHeaderSize = 3;
+
+// A sequence that is not UTF-8 is taken as Windows-1252, the ANSI code page of the servers
+// this program is made for, so that a name is always valid text for the list and the
+// connection string.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    char32_t code = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+void AppendUtf8(char32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+std::string AsText(std::string_view bytes) {
+  if (IsUtf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    AppendUtf8(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char32_t{byte}, out);
+  }
+  return out;
+}
+
+// A name that would carry control characters into the list or the connection string is no
+// name a server can have.
+bool IsNameValue(std::string_view value) {
+  if (value.empty()) return false;
+  for (char c : value) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+// One record is "key;value;...;key;value" (the closing ";;" already cut off). Only the two
+// keys that make a name are read; any other pair is passed over. An empty value elsewhere in
+// the record ends it early at its ";;", which leaves a lone key at the end: it is harmless.
+std::optional<std::string> NameOfRecord(std::string_view record) {
+  std::optional<std::string_view> server;
+  std::optional<std::string_view> instance;
+  while (true) {
+    const auto keyEnd = record.find(';');
+    const auto key = record.substr(0, keyEnd);
+    record.remove_prefix(keyEnd == std::string_view::npos ? record.size() : keyEnd + 1);
+    const auto valueEnd = record.find(';');
+    const auto value = record.substr(0, valueEnd);
+    if (key == "ServerName" && !server) {
+      server = value;
+    } else if (key == "InstanceName" && !instance) {
+      instance = value;
+    }
+    if (valueEnd == std::string_view::npos) break;
+    record.remove_prefix(valueEnd + 1);
+  }
+  if (!server || !instance || !IsNameValue(*server) || !IsNameValue(*instance)) {
+    return std::nullopt;
+  }
+  if (*instance == "MSSQLSERVER") return AsText(*server);
+  return AsText(*server) + "\\" + AsText(*instance);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ParseSsrpReply(std::span<const std::uint8_t> datagram) {
+  if (datagram.size() < kHeaderSize || datagram[0] != kSvrResp) return std::nullopt;
+  const std::size_t declared =
+      static_cast<std::size_t>(datagram[1]) | (static_cast<std::size_t>(datagram[2]) << 8);
+  // A shorter datagram than declared still holds the records that arrived whole; bytes past
+  // the declared length belong to no record.
+  const std::size_t available = std::min(declared, datagram.size() - kHeaderSize);
+  std::string_view data(reinterpret_cast<const char*>(datagram.data() + kHeaderSize), available);
+
+  std::vector<std::string> names;
+  while (true) {
+    const auto end = data.find(";;");
+    if (end == std::string_view::npos) break;
+    if (auto name = NameOfRecord(data.substr(0, end))) names.push_back(std::move(*name));
+    data.remove_prefix(end + 2);
+  }
+  return names;
+}
+
+}  // namespace torvane::discovery

@@ -1,0 +1,41 @@
+#include "dialog/SsrpSettings.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+#include "common/Failure.h"
+
+namespace torvane::discovery {
+
+namespace {
+
+// A minute is more than any network needs; a larger value is a mistake, not a wish.
+constexpr long kMaxMilliseconds = 60000;
+
+std::chrono::milliseconds Milliseconds(const char* variable, std::chrono::milliseconds fallback) {
+  const char* text = std::getenv(variable);
+  if (text == nullptr) return fallback;
+  const std::string value(text);
+  long parsed = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || parsed < 0 ||
+      parsed > kMaxMilliseconds) {
+    throw Failure(-1, std::string(variable) + " no válido: \"" + value + "\"",
+                  "torvane-copia SSRP");
+  }
+  return std::chrono::milliseconds(parsed);
+}
+
+}  // namespace
+
+SsrpSettings SsrpSettingsFromEnvironment() {
+  const char* targets = std::getenv(kSsrpTargetsVariable);
+  SsrpSettings settings;
+  settings.targets = ParseSsrpTargets(targets != nullptr ? targets : kDefaultSsrpTargets);
+  settings.quiet = Milliseconds(kSsrpQuietVariable, kDefaultSsrpQuiet);
+  settings.wait = Milliseconds(kSsrpWaitVariable, kDefaultSsrpWait);
+  return settings;
+}
+
+}  // namespace torvane::discovery

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "common/Failure.h"
+#include "dialog/DatagramSocket.h"
+
+namespace torvane::discovery::testing {
+
+// A socket on a clock of its own: datagrams arrive at scripted times, and waiting for one
+// moves the clock instead of sleeping, so that the client's timing is tested exactly.
+class ScriptedDatagramSocket : public DatagramSocket {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  struct Arrival {
+    std::chrono::milliseconds at;  // after the start of the clock
+    std::vector<std::uint8_t> datagram;
+  };
+
+  struct State {
+    TimePoint now{};
+    std::deque<Arrival> arrivals;
+    std::vector<SsrpTarget> sentTo;
+    std::vector<std::vector<std::uint8_t>> sent;
+    std::set<std::uint16_t> refusedPorts;
+    bool receiveFails = false;
+    std::chrono::milliseconds Elapsed() const {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(now - TimePoint{});
+    }
+  };
+
+  explicit ScriptedDatagramSocket(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  void SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
+    if (state_->refusedPorts.count(target.port) != 0) throw Failure(13, "refused", "test");
+    state_->sentTo.push_back(target);
+    state_->sent.emplace_back(datagram.begin(), datagram.end());
+  }
+
+  std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) override {
+    if (state_->receiveFails) throw Failure(9, "socket gone", "test");
+    const TimePoint until = state_->now + timeout;
+    if (state_->arrivals.empty() || TimePoint{} + state_->arrivals.front().at > until) {
+      state_->now = until;
+      return std::nullopt;
+    }
+    auto arrival = std::move(state_->arrivals.front());
+    state_->arrivals.pop_front();
+    state_->now = std::max(state_->now, TimePoint{} + arrival.at);
+    return std::move(arrival.datagram);
+  }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace torvane::discovery::testing

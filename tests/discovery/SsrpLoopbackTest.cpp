@@ -1,0 +1,76 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dialog/PosixDatagramSocket.h"
+#include "dialog/SsrpApplication.h"
+#include "dialog/SystemApplicationFactory.h"
+#include "discovery/SsrpBytes.h"
+#include "support/LoopbackSsrpGuard.h"
+#include "support/SsrpResponder.h"
+
+namespace torvane::discovery {
+namespace {
+
+using namespace std::chrono_literals;
+using support::SsrpResponder;
+using ::testing::ElementsAre;
+using testing::Record;
+using testing::SvrResp;
+
+std::vector<std::string> Names(NameList& list) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= list.Count(); ++i) names.push_back(list.Item(static_cast<std::int16_t>(i)));
+  return names;
+}
+
+// Real sockets: the process must have been told to keep discovery on loopback, and each test
+// points it at its own responder only.
+class SsrpLoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto unsafe = support::UnsafeSsrpTargets()) {
+      FAIL() << "refusing to run server discovery: " << *unsafe;
+    }
+  }
+
+  static SsrpTarget Loopback(std::uint16_t port) { return SsrpTarget{{127, 0, 0, 1}, port}; }
+};
+
+TEST_F(SsrpLoopbackTest, CollectsTheRepliesOfAResponderInOrder) {
+  SsrpResponder responder(
+      {{0ms, SvrResp(Record("SRV1", "MSSQLSERVER"))},
+       {30ms, {0x05}},
+       {60ms, SvrResp(Record("SRV2", "SQLEXPRESS") + Record("srv1", "MSSQLSERVER"))}});
+  SsrpApplication application(OpenPosixDatagramSocket(),
+                              {{Loopback(responder.port())}, 300ms, 3000ms});
+
+  const auto list = application.ListAvailableSQLServers();
+
+  EXPECT_THAT(Names(*list), ElementsAre("SRV1", "SRV2\\SQLEXPRESS", "srv1"));
+  EXPECT_EQ(responder.requests(), 1);
+}
+
+TEST_F(SsrpLoopbackTest, AClosedPortGivesNoNamesAndNoFailure) {
+  SsrpApplication application(OpenPosixDatagramSocket(), {{Loopback(1)}, 100ms, 1000ms});
+
+  EXPECT_EQ(application.ListAvailableSQLServers()->Count(), 0);
+}
+
+TEST_F(SsrpLoopbackTest, TheProgramsFactoryTakesItsTargetsFromTheEnvironment) {
+  SsrpResponder responder({{0ms, SvrResp(Record("SRV9", "MSSQLSERVER"))}});
+  const std::string targets = "127.0.0.1:" + std::to_string(responder.port());
+  ASSERT_EQ(::setenv(kSsrpTargetsVariable, targets.c_str(), 1), 0);
+  ASSERT_EQ(::setenv(kSsrpQuietVariable, "200", 1), 0);
+
+  const auto names = MakeSystemApplicationFactory()->CreateApplication()->ListAvailableSQLServers();
+
+  EXPECT_THAT(Names(*names), ElementsAre("SRV9"));
+}
+
+}  // namespace
+}  // namespace torvane::discovery
