@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace torvane::dbaccess {
@@ -21,7 +22,12 @@ using LoginSource = std::function<Logins()>;
 
 // The logins configured by the environment: $TORVANE_PRIMARY_USER, $TORVANE_FALLBACK_USER,
 // $TORVANE_PRIMARY_PASSWORD, $TORVANE_FALLBACK_PASSWORD, or the credentials file named by
-// $TORVANE_CREDENTIALS.
+// $TORVANE_CREDENTIALS, whose entries take the place of the variables'. There is no
+// built-in password: one that is not configured is empty.
 Logins LoadLogins();
+
+// The same from another source of variables; std::nullopt for one that is not set.
+using Environment = std::function<std::optional<std::string>(const std::string&)>;
+Logins LoadLogins(const Environment& environment);
 
 }  // namespace torvane::dbaccess

@@ -1,0 +1,129 @@
+#include "dbaccess/CredentialsFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "common/Failure.h"
+#include "dbaccess/LoginMessages.h"
+
+namespace torvane::dbaccess {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+[[noreturn]] void BadLine(int number) {
+  throw Failure(kCredentialsMalformed,
+                std::string(kCredentialsLineText) + std::to_string(number) + ".",
+                kCredentialsSource);
+}
+
+[[noreturn]] void Unreadable(const std::string& path, int error) {
+  throw Failure(error == ENOENT ? kCredentialsNotFound : kCredentialsRefused,
+                std::string(kCredentialsUnreadableText) + path + ".", kCredentialsSource);
+}
+
+}  // namespace
+
+Logins ParseCredentials(const std::string& text, Logins defaults) {
+  Logins logins = std::move(defaults);
+  Login* section = nullptr;
+  std::istringstream lines(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(lines, raw)) {
+    ++number;
+    std::string_view line = Trim(raw);
+    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line = Trim(line.substr(3));
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']') BadLine(number);
+      const std::string name = Lower(Trim(line.substr(1, line.size() - 2)));
+      if (name == "primary") {
+        section = &logins.primary;
+      } else if (name == "fallback") {
+        section = &logins.fallback;
+      } else {
+        BadLine(number);
+      }
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (section == nullptr || equals == std::string_view::npos) BadLine(number);
+    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string value(Trim(line.substr(equals + 1)));
+    if (key == "user") {
+      section->user = value;
+    } else if (key == "password") {
+      section->password = value;
+    } else {
+      BadLine(number);
+    }
+  }
+  return logins;
+}
+
+#ifdef _WIN32
+std::string ReadCredentialsFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) Unreadable(path, ENOENT);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+#else
+std::string ReadCredentialsFile(const std::string& path) {
+  // The mode is checked on the descriptor that is read, so the file cannot be swapped in
+  // between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Unreadable(path, errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) Unreadable(path, errno);
+  if (!S_ISREG(info.st_mode)) {
+    throw Failure(kCredentialsRefused, std::string(kCredentialsNotRegularText) + path + ".",
+                  kCredentialsSource);
+  }
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    throw Failure(kCredentialsRefused, std::string(kCredentialsExposedText) + path + ".",
+                  kCredentialsSource);
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Unreadable(path, errno);
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+#endif
+
+}  // namespace torvane::dbaccess

@@ -1,0 +1,259 @@
+#include "dbaccess/OdbcConnection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/Failure.h"
+#include "dbaccess/AdoErrors.h"
+#include "dbaccess/BufferedRecordset.h"
+#include "dbaccess/DriverChoice.h"
+#include "dbaccess/OdbcCheck.h"
+#include "dbaccess/OdbcConnectionString.h"
+#include "dbaccess/OdbcHandle.h"
+#include "dbaccess/OdbcText.h"
+#include "dbaccess/OleDbConnectionString.h"
+
+namespace torvane::dbaccess {
+
+namespace {
+
+// ADO's adModeRead.
+constexpr int kModeRead = 1;
+
+[[noreturn]] void RaiseConnectionError(std::int32_t number, const char* text) {
+  throw Failure(number, text, kAdoConnectionSource);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The provider's ProgID, with or without its version.
+bool IsSqlServerProvider(const std::string& provider) {
+  const std::string lower = Lower(provider);
+  return lower == "sqloledb" || lower == "sqloledb.1";
+}
+
+SQLPOINTER IntegerAttribute(SQLULEN value) {
+  return reinterpret_cast<SQLPOINTER>(value);
+}
+
+OdbcHandle Allocate(SQLSMALLINT type, const OdbcHandle* parent, const FailureContext& context) {
+  SQLHANDLE handle = SQL_NULL_HANDLE;
+  const SQLRETURN rc =
+      SQLAllocHandle(type, parent != nullptr ? parent->get() : SQL_NULL_HANDLE, &handle);
+  if (parent != nullptr) {
+    Require(rc, *parent, context);
+  } else {
+    Require(rc, OdbcHandle(), context);
+  }
+  return OdbcHandle(type, handle);
+}
+
+std::vector<std::string> InstalledDrivers(const OdbcHandle& environment,
+                                          const FailureContext& context) {
+  std::vector<std::string> names;
+  OdbcCheck check(context);
+  std::string name;
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
+       SQL_SUCCEEDED(check(odbc_text::Driver(environment.get(), direction, name), environment));
+       direction = SQL_FETCH_NEXT) {
+    names.push_back(name);
+  }
+  check.RaiseIfFailed();
+  return names;
+}
+
+}  // namespace
+
+struct OdbcConnection::Impl {
+  explicit Impl(OdbcSettings s) : settings(std::move(s)) {}
+
+  ~Impl() { Disconnect(); }
+
+  void Disconnect() noexcept {
+    if (open) SQLDisconnect(connection.get());
+    open = false;
+    connection.reset();
+    environment.reset();
+  }
+
+  void RequireClosed() const {
+    if (open) RaiseConnectionError(kErrorObjectOpen, kObjectOpenText);
+  }
+
+  void RequireOpen() const {
+    if (!open) RaiseConnectionError(kErrorObjectClosed, kObjectClosedText);
+  }
+
+  std::string ChosenDriver() {
+    if (settings.driver) return *settings.driver;
+    const auto chosen = ChooseDriver(std::nullopt, InstalledDrivers(environment, context));
+    if (!chosen) RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
+    return *chosen;
+  }
+
+  void Connect() {
+    const OleDbConnectionString attributes = OleDbConnectionString::Parse(connectionString);
+    const std::string provider = attributes.provider.value_or("");
+    if (provider.empty()) {
+      throw Failure(kErrorUnspecified, kNoDefaultDriverText, kOdbcProviderSource);
+    }
+    if (!IsSqlServerProvider(provider)) {
+      RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
+    }
+    const std::string password = attributes.password.value_or("");
+    context = FailureContext{"", {password, QuoteOdbcValue(password)}};
+
+    environment = Allocate(SQL_HANDLE_ENV, nullptr, context);
+    Require(
+        SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
+        environment, context);
+    context.driver = ChosenDriver();
+    connection = Allocate(SQL_HANDLE_DBC, &environment, context);
+
+    const auto timeout = static_cast<SQLULEN>(std::max(settings.loginTimeoutSeconds, 0));
+    Require(
+        SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT, IntegerAttribute(timeout), 0),
+        connection, context);
+    // Bounds each exchange during the login too, so that a server that accepts the connection
+    // and never answers ends the attempt; a driver without it still has the login time-out.
+    OdbcCheck optional(context);
+    optional(SQLSetConnectAttr(connection.get(), SQL_ATTR_CONNECTION_TIMEOUT,
+                               IntegerAttribute(timeout), 0),
+             connection);
+    if (mode == kModeRead) {
+      optional(SQLSetConnectAttr(connection.get(), SQL_ATTR_ACCESS_MODE,
+                                 IntegerAttribute(SQL_MODE_READ_ONLY), 0),
+               connection);
+    }
+    const std::string odbcString =
+        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes);
+    Require(odbc_text::DriverConnect(connection.get(), odbcString), connection, context);
+    open = true;
+  }
+
+  // Reads the current result to its end, keeping its rows when asked to.
+  void ReadResult(const OdbcHandle& statement, OdbcCheck& check, bool keep,
+                  std::optional<BufferedRecordset>& first) {
+    SQLSMALLINT columnCount = 0;
+    if (!SQL_SUCCEEDED(check(SQLNumResultCols(statement.get(), &columnCount), statement)) ||
+        columnCount <= 0) {
+      return;
+    }
+    const auto columns = static_cast<SQLUSMALLINT>(columnCount);
+    std::vector<std::string> names(columns);
+    if (keep) {
+      for (SQLUSMALLINT c = 0; c < columns; ++c) {
+        if (!SQL_SUCCEEDED(check(
+                odbc_text::ColumnName(statement.get(), static_cast<SQLUSMALLINT>(c + 1), names[c]),
+                statement))) {
+          return;
+        }
+      }
+    }
+    std::vector<BufferedRecordset::Row> rows;
+    for (;;) {
+      const SQLRETURN rc = check(SQLFetch(statement.get()), statement);
+      if (!SQL_SUCCEEDED(rc)) break;
+      if (!keep) continue;
+      BufferedRecordset::Row row(columns);
+      for (SQLUSMALLINT c = 0; c < columns; ++c) {
+        const auto column = static_cast<SQLUSMALLINT>(c + 1);
+        if (!SQL_SUCCEEDED(odbc_text::ColumnText(statement.get(), column, row[c], check))) break;
+      }
+      if (check.lastCallEnded()) break;
+      rows.push_back(std::move(row));
+    }
+    if (keep) first.emplace(std::move(names), std::move(rows));
+  }
+
+  OdbcSettings settings;
+  int mode = 0;
+  std::string connectionString;
+  int commandTimeout = kDefaultCommandTimeoutSeconds;
+  FailureContext context;
+  OdbcHandle environment;
+  OdbcHandle connection;
+  bool open = false;
+};
+
+OdbcConnection::OdbcConnection(OdbcSettings settings)
+    : impl_(std::make_unique<Impl>(std::move(settings))) {}
+
+OdbcConnection::~OdbcConnection() = default;
+OdbcConnection::OdbcConnection(OdbcConnection&&) noexcept = default;
+OdbcConnection& OdbcConnection::operator=(OdbcConnection&&) noexcept = default;
+
+void OdbcConnection::SetMode(int mode) {
+  impl_->RequireClosed();
+  impl_->mode = mode;
+}
+
+void OdbcConnection::SetConnectionString(const std::string& connectionString) {
+  impl_->RequireClosed();
+  impl_->connectionString = connectionString;
+}
+
+void OdbcConnection::SetCommandTimeout(int seconds) {
+  if (seconds < 0) RaiseConnectionError(kErrorInvalidArgument, kInvalidArgumentText);
+  impl_->commandTimeout = seconds;
+}
+
+void OdbcConnection::Open() {
+  impl_->RequireClosed();
+  try {
+    impl_->Connect();
+  } catch (...) {
+    impl_->Disconnect();
+    throw;
+  }
+}
+
+// ADO's options say how to read the text; every statement here is plain text, so they
+// change nothing.
+std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement, int) {
+  Impl& impl = *impl_;
+  impl.RequireOpen();
+  const OdbcHandle handle = Allocate(SQL_HANDLE_STMT, &impl.connection, impl.context);
+  Require(SQLSetStmtAttr(handle.get(), SQL_ATTR_QUERY_TIMEOUT,
+                         IntegerAttribute(static_cast<SQLULEN>(impl.commandTimeout)), 0),
+          handle, impl.context);
+
+  // A client that stops reading early makes the server abort a BACKUP, so every result is
+  // read to its end, and the statement fails only afterwards.
+  OdbcCheck check(impl.context);
+  std::optional<BufferedRecordset> first;
+  SQLRETURN rc = check(odbc_text::ExecDirect(handle.get(), statement), handle);
+  while (!check.lastCallEnded()) {
+    if (SQL_SUCCEEDED(rc)) impl.ReadResult(handle, check, !first.has_value(), first);
+    if (check.lastCallEnded()) break;
+    rc = check(SQLMoreResults(handle.get()), handle);
+    if (rc == SQL_NO_DATA) break;
+  }
+  check.RaiseIfFailed();
+  if (!first) first.emplace(std::vector<std::string>{}, std::vector<BufferedRecordset::Row>{});
+  return std::make_unique<BufferedRecordset>(std::move(*first));
+}
+
+int OdbcConnection::State() const {
+  return impl_->open ? 1 : 0;
+}
+
+void OdbcConnection::Close() {
+  Impl& impl = *impl_;
+  impl.RequireOpen();
+  const SQLRETURN rc = SQLDisconnect(impl.connection.get());
+  OdbcCheck check(impl.context);
+  check(rc, impl.connection);
+  impl.open = false;
+  impl.Disconnect();
+  check.RaiseIfFailed();
+}
+
+}  // namespace torvane::dbaccess

@@ -1,0 +1,101 @@
+#include "dbaccess/OdbcConnectionString.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace torvane::dbaccess {
+
+namespace {
+
+// FreeTDS goes to the loopback address for the local server; a name would be looked up.
+constexpr std::string_view kLocalAddress = "127.0.0.1";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsLocalName(std::string_view host) {
+  return host.empty() || host == "." || Lower(host) == "(local)";
+}
+
+void Append(std::string& out, std::string_view keyword, const std::string& value) {
+  out += keyword;
+  out += '=';
+  out += QuoteOdbcValue(value);
+  out += ';';
+}
+
+}  // namespace
+
+std::string QuoteOdbcValue(const std::string& value) {
+  const bool needsBraces = value.find_first_of(";{}") != std::string::npos ||
+                           (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
+  if (!needsBraces) return value;
+  std::string quoted = "{";
+  for (const char c : value) {
+    quoted += c;
+    if (c == '}') quoted += '}';
+  }
+  quoted += '}';
+  return quoted;
+}
+
+bool IsFreeTdsDriver(const std::string& driver) {
+  const std::string lower = Lower(driver);
+  return lower.find("freetds") != std::string::npos ||
+         lower.find("libtdsodbc") != std::string::npos;
+}
+
+std::string ServerForDriver(const std::string& server, const std::string& driver) {
+  if (!IsFreeTdsDriver(driver)) return server;
+  std::string_view name = Trim(server);
+  if (Lower(name.substr(0, 4)) == "tcp:") name = Trim(name.substr(4));
+  const std::size_t separator = name.find_first_of(",\\");
+  const std::string_view host = Trim(name.substr(0, separator));
+  std::string translated(IsLocalName(host) ? kLocalAddress : host);
+  if (separator != std::string_view::npos) {
+    translated += name[separator];
+    translated += Trim(name.substr(separator + 1));
+  }
+  return translated;
+}
+
+std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
+                                      const std::string& driver,
+                                      const std::string& extraAttributes) {
+  std::string out = "DRIVER={";
+  for (const char c : driver) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  out += "};";
+  Append(out, "SERVER", ServerForDriver(attributes.server.value_or(""), driver));
+  if (attributes.database && !attributes.database->empty()) {
+    Append(out, "DATABASE", *attributes.database);
+  }
+  Append(out, "UID", attributes.user.value_or(""));
+  Append(out, "PWD", attributes.password.value_or(""));
+  if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
+  const std::string_view extra = Trim(extraAttributes);
+  if (!extra.empty()) {
+    out += extra;
+    if (extra.back() != ';') out += ';';
+  }
+  return out;
+}
+
+}  // namespace torvane::dbaccess

@@ -1,0 +1,104 @@
+#include "dbaccess/OdbcFailure.h"
+
+#include <array>
+#include <string_view>
+
+#include "dbaccess/AdoErrors.h"
+
+namespace torvane::dbaccess {
+
+namespace {
+
+constexpr std::string_view kScrubbed = "****";
+
+// Summaries that the server sends after the message naming the cause.
+constexpr std::array<std::int32_t, 2> kSummaries{
+    3013,   // BACKUP DATABASE is terminating abnormally.
+    18456,  // Login failed for user ...
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Connection and time-out states are the driver's account of the link, whatever native
+// number it attaches (FreeTDS gives its own 200xx numbers there).
+bool IsLinkState(const std::string& state) {
+  return StartsWith(state, "08") || StartsWith(state, "HYT") || StartsWith(state, "IM");
+}
+
+bool IsServerError(const DiagnosticRecord& record) {
+  return IsError(record) && record.native != 0 && !IsLinkState(record.state);
+}
+
+bool IsSummary(const DiagnosticRecord& record) {
+  for (const std::int32_t summary : kSummaries) {
+    if (record.native == summary) return true;
+  }
+  return false;
+}
+
+// Lower ranks are better causes.
+int Rank(const DiagnosticRecord& record) {
+  if (IsServerError(record)) return IsSummary(record) ? 1 : 0;
+  if (!IsError(record)) return 5;
+  if (record.native != 0) return 2;
+  // "08001" is the driver's closing word on any failed connection attempt.
+  return record.state == "08001" ? 4 : 3;
+}
+
+std::int32_t NumberFor(const DiagnosticRecord& record) {
+  if (IsServerError(record)) return record.native;
+  if (StartsWith(record.state, "HYT")) return kErrorTimeout;
+  return kErrorUnspecified;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty()) joined += ", ";
+    joined += part;
+  }
+  return joined;
+}
+
+}  // namespace
+
+MessageParts SplitMessage(const std::string& message) {
+  MessageParts parts;
+  std::size_t i = 0;
+  while (i < message.size() && message[i] == '[') {
+    const std::size_t close = message.find(']', i);
+    if (close == std::string::npos) break;
+    parts.components.push_back(message.substr(i + 1, close - i - 1));
+    i = close + 1;
+  }
+  while (i < message.size() && message[i] == ' ') ++i;
+  parts.text = message.substr(i);
+  return parts;
+}
+
+std::string Scrub(std::string text, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets) {
+    if (secret.empty()) continue;
+    for (std::size_t at = text.find(secret); at != std::string::npos;
+         at = text.find(secret, at + kScrubbed.size())) {
+      text.replace(at, secret.size(), kScrubbed);
+    }
+  }
+  return text;
+}
+
+Failure FailureFromDiagnostics(const Diagnostics& records, const std::string& driver,
+                               const std::vector<std::string>& secrets) {
+  const DiagnosticRecord* best = nullptr;
+  for (const DiagnosticRecord& record : records) {
+    if (best == nullptr || Rank(record) < Rank(*best)) best = &record;
+  }
+  if (best == nullptr) return Failure(kErrorUnspecified, kUnspecifiedText, Scrub(driver, secrets));
+  const MessageParts parts = SplitMessage(best->message);
+  const std::string source = parts.components.empty() ? driver : Join(parts.components);
+  return Failure(NumberFor(*best), Scrub(parts.text, secrets), Scrub(source, secrets));
+}
+
+}  // namespace torvane::dbaccess

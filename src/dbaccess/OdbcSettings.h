@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace torvane::dbaccess {
+
+// ADO's default connection time-out; without one FreeTDS waits close to ten minutes on a
+// server that takes no connection.
+inline constexpr int kLoginTimeoutSeconds = 15;
+// ADO's default command time-out, for statements whose caller sets none.
+inline constexpr int kDefaultCommandTimeoutSeconds = 30;
+
+// How the connections reach their ODBC driver.
+struct OdbcSettings {
+  // The driver to use in place of the first installed SQL Server driver.
+  std::optional<std::string> driver;
+  // Attributes in ODBC form added after the mapped ones (for instance encryption settings).
+  std::string extraAttributes;
+  int loginTimeoutSeconds = kLoginTimeoutSeconds;
+
+  // From $TORVANE_ODBC_DRIVER and $TORVANE_ODBC_ATTRIBUTES.
+  static OdbcSettings FromEnvironment();
+};
+
+}  // namespace torvane::dbaccess
