@@ -1,0 +1,175 @@
+#include "BackupFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace torvane::standin {
+namespace {
+
+constexpr const char* kFormatName = "tds-standin-backup-set";
+constexpr std::size_t kMaxHeaderLine = 64 * 1024;
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  return target.parent_path() /
+         ("." + target.filename().string() + ".standin-" + std::to_string(getpid()) + "-" +
+          std::to_string(++counter) + ".partial");
+}
+
+}  // namespace
+
+DeviceError DeviceErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DeviceError(3, "The system cannot find the path specified.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return DeviceError(5, "Access is denied.");
+    case ENOSPC:
+    case EDQUOT:
+      return DeviceError(112, "There is not enough space on the disk.");
+    default:
+      return DeviceError(31, "A device attached to the system is not functioning.");
+  }
+}
+
+int CountBackupSets(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    throw DeviceErrorFromErrno(errno);
+  }
+  int sets = 0;
+  while (in.peek() != std::char_traits<char>::eof()) {
+    std::string line;
+    char c = 0;
+    while (in.get(c) && c != '\n' && line.size() < kMaxHeaderLine) {
+      line.push_back(c);
+    }
+    const auto header = nlohmann::json::parse(line, nullptr, false);
+    if (c != '\n' || !header.is_object() || header.value("format", "") != kFormatName ||
+        !header.contains("filler_bytes") || !header["filler_bytes"].is_number_unsigned()) {
+      throw MediaFormatError("not a backup file");
+    }
+    const auto filler = header["filler_bytes"].get<std::uint64_t>();
+    in.seekg(static_cast<std::streamoff>(filler), std::ios::cur);
+    if (!in || in.tellg() > static_cast<std::streamoff>(std::filesystem::file_size(file))) {
+      throw MediaFormatError("backup set cut short");
+    }
+    ++sets;
+  }
+  return sets;
+}
+
+BackupFile::BackupFile(std::filesystem::path target, bool overwrite, const std::string& database,
+                       std::uint64_t fillerBytes)
+    : target_(std::move(target)), fillerBytes_(fillerBytes) {
+  struct stat info {};
+  const bool exists = stat(target_.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) {
+    throw DeviceErrorFromErrno(errno);
+  }
+  if (exists && S_ISDIR(info.st_mode)) {
+    throw DeviceErrorFromErrno(EISDIR);
+  }
+  if (exists && access(target_.c_str(), W_OK) != 0) {
+    throw DeviceErrorFromErrno(errno);
+  }
+  if (exists && !overwrite && info.st_size > 0) {
+    setNumber_ = CountBackupSets(target_) + 1;
+    fd_ = open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    originalSize_ = static_cast<std::uint64_t>(info.st_size);
+  } else {
+    temporary_ = TemporaryBeside(target_);
+    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  }
+  if (fd_ < 0) {
+    const int error = errno;
+    temporary_.clear();
+    throw DeviceErrorFromErrno(error);
+  }
+  const nlohmann::json header = {{"format", kFormatName},
+                                 {"set", setNumber_},
+                                 {"database", database},
+                                 {"utc", UtcNow()},
+                                 {"filler_bytes", fillerBytes_}};
+  const std::string line =
+      header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  WriteAll(line.data(), line.size());
+}
+
+BackupFile::~BackupFile() {
+  if (fd_ >= 0) {
+    if (!committed_ && temporary_.empty()) {
+      // Errors here cannot be reported; the earlier sets are what matters and they lie before
+      // the cut.
+      [[maybe_unused]] const int ignored = ftruncate(fd_, static_cast<off_t>(originalSize_));
+    }
+    close(fd_);
+  }
+  if (!committed_ && !temporary_.empty()) {
+    unlink(temporary_.c_str());
+  }
+}
+
+void BackupFile::WriteAll(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = write(fd_, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw DeviceErrorFromErrno(errno);
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void BackupFile::WriteUpTo(double share) {
+  const auto goal =
+      static_cast<std::uint64_t>(static_cast<double>(fillerBytes_) * std::clamp(share, 0.0, 1.0));
+  static const std::vector<char> kBlock(64 * 1024, '\0');
+  while (fillerWritten_ < goal) {
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock.size(), goal - fillerWritten_));
+    WriteAll(kBlock.data(), chunk);
+    fillerWritten_ += chunk;
+  }
+}
+
+void BackupFile::Commit() {
+  WriteUpTo(1.0);
+  if (!temporary_.empty() && rename(temporary_.c_str(), target_.c_str()) != 0) {
+    throw DeviceErrorFromErrno(errno);
+  }
+  committed_ = true;
+}
+
+}  // namespace torvane::standin

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace torvane::standin {
+
+// Why a backup device could not be used, as the Windows error SQL Server reports.
+class DeviceError : public std::runtime_error {
+ public:
+  DeviceError(int osError, const std::string& osText)
+      : std::runtime_error(osText), osError_(osError) {}
+  int osError() const noexcept { return osError_; }
+
+ private:
+  int osError_;
+};
+
+// An existing file that holds no backup sets of this format.
+class MediaFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One backup set being written to a file. A set appended to an existing file is written
+// after the sets already there; an overwriting or first set is written to a temporary file
+// beside the target and renamed over it at the end, so that an unfinished backup never
+// destroys the earlier file. Destroyed before Commit(), it takes back everything it wrote.
+//
+// Each set is a JSON header line (format, set number, database, UTC time, filler size)
+// followed by the filler bytes.
+class BackupFile {
+ public:
+  // Raises DeviceError when the file or its folder cannot be used, MediaFormatError when
+  // an existing file to append to is not a backup file.
+  BackupFile(std::filesystem::path target, bool overwrite, const std::string& database,
+             std::uint64_t fillerBytes);
+  ~BackupFile();
+  BackupFile(const BackupFile&) = delete;
+  BackupFile& operator=(const BackupFile&) = delete;
+
+  int setNumber() const { return setNumber_; }
+  // Writes filler up to the given share of the set (0.0 to 1.0).
+  void WriteUpTo(double share);
+  void Commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;  // empty when appending
+  int fd_ = -1;
+  std::uint64_t originalSize_ = 0;
+  std::uint64_t fillerBytes_;
+  std::uint64_t fillerWritten_ = 0;
+  int setNumber_ = 1;
+  bool committed_ = false;
+
+  void WriteAll(const void* data, std::size_t size);
+};
+
+// The Windows error number and text for a POSIX errno, as SQL Server on Linux shows it.
+DeviceError DeviceErrorFromErrno(int error);
+
+// Counts the sets of a backup file; raises MediaFormatError when it is not one.
+int CountBackupSets(const std::filesystem::path& file);
+
+}  // namespace torvane::standin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace torvane::standin {
+
+struct Account {
+  std::string user;
+  std::string password;
+};
+
+struct DatabaseConfig {
+  std::string name;
+  std::int32_t sizeKb = 8192;         // what sp_databases reports
+  std::uint64_t backupBytes = 65536;  // filler written per backup set
+};
+
+struct SsrpInstance {
+  std::string name = "MSSQLSERVER";
+  std::string version = "16.0.1000.6";
+  int tcpPort = 0;  // 0: the stand-in's own TDS port
+  bool clustered = false;
+};
+
+// One machine as SSRP shows it; many of them stand for a network.
+struct SsrpServer {
+  std::string name;
+  int delayMs = 0;
+  std::vector<SsrpInstance> instances;
+};
+
+struct Faults {
+  bool closeAfterLogin = false;
+  bool closeBeforeAnswer = false;
+  bool closeMidBackup = false;
+  bool neverAnswer = false;  // accept the connection, then read and answer nothing
+  int answerDelayMs = 0;
+};
+
+struct StandinConfig {
+  std::string serverName = "STANDIN";
+  std::vector<Account> accounts;
+  std::vector<DatabaseConfig> databases;
+  std::filesystem::path defaultBackupFolder;
+  int loginDelayMs = 0;
+  int backupDelayMs = 0;
+  Faults faults;
+  std::vector<SsrpServer> ssrpServers;
+};
+
+// Reads the configuration; an unknown key or a value of the wrong type raises
+// std::invalid_argument naming it, so a typo in a test's configuration is not ignored.
+StandinConfig ParseConfig(const nlohmann::json& json);
+StandinConfig LoadConfig(const std::filesystem::path& file);
+
+}  // namespace torvane::standin

@@ -1,0 +1,104 @@
+#include "TdsServer.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "EventLog.h"
+#include "StopSignal.h"
+#include "TdsSession.h"
+
+namespace torvane::standin {
+
+TdsServer::TdsServer(const SocketAddress& address, const StandinConfig& config, EventLog& log)
+    : config_(config), log_(log) {
+  socket_ = socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  if (socket_ >= 0) {
+    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
+  if (socket_ < 0 ||
+      bind(socket_, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0 ||
+      listen(socket_, 128) != 0) {
+    const int error = errno;
+    if (socket_ >= 0) {
+      close(socket_);
+    }
+    throw std::runtime_error(std::string("cannot listen on the TDS port: ") + std::strerror(error));
+  }
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &length);
+  port_ = PortOf(bound);
+}
+
+TdsServer::~TdsServer() {
+  if (socket_ >= 0) {
+    close(socket_);
+  }
+}
+
+void TdsServer::Run() {
+  int nextId = 1;
+  while (true) {
+    pollfd entries[2] = {{socket_, POLLIN, 0}, {StopSignal::fd(), POLLIN, 0}};
+    if (poll(entries, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    if ((entries[1].revents & POLLIN) != 0) {
+      break;
+    }
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    const int client =
+        accept4(socket_, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
+    if (client < 0) {
+      continue;
+    }
+    if (!IsLoopback(peer)) {
+      close(client);
+      continue;
+    }
+    const int on = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    {
+      std::lock_guard lock(mutex_);
+      ++active_;
+    }
+    try {
+      std::thread([this, client, id = nextId++, peerText = Describe(peer)] {
+        {
+          TdsSession session(client, id, peerText, config_, log_);
+          session.Run();
+        }
+        std::lock_guard lock(mutex_);
+        if (--active_ == 0) {
+          idle_.notify_all();
+        }
+      }).detach();
+    } catch (const std::system_error&) {
+      // Out of threads: this client is turned away, the others go on.
+      close(client);
+      std::lock_guard lock(mutex_);
+      --active_;
+    }
+  }
+  close(socket_);
+  socket_ = -1;
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return active_ == 0; });
+}
+
+}  // namespace torvane::standin

@@ -1,0 +1,558 @@
+#include "TdsSession.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "BackupFile.h"
+#include "EventLog.h"
+#include "Login7.h"
+#include "Prelogin.h"
+#include "ProtocolError.h"
+#include "StopSignal.h"
+#include "TsqlTokenizer.h"
+#include "Utf16.h"
+
+namespace torvane::standin {
+namespace {
+
+// Leaves the session's loop; the text says why in the disconnect event.
+struct ConnectionEnd {
+  std::string reason;
+};
+
+constexpr std::uint8_t kEnvDatabase = 1;
+constexpr std::uint8_t kEnvLanguage = 2;
+constexpr std::uint8_t kEnvPacketSize = 4;
+constexpr std::size_t kMinPacketSize = 512;
+constexpr std::size_t kMaxPacketSize = 32767;
+constexpr double kPageBytes = 8192.0;
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return upper(x) == upper(y);
+  });
+}
+
+// Two backups into one file at once would interleave their sets; SQL Server keeps the
+// device locked, and so does this.
+class DeviceClaim {
+ public:
+  explicit DeviceClaim(std::string path) : path_(std::move(path)) {
+    std::lock_guard lock(Mutex());
+    claimed_ = Paths().insert(path_).second;
+  }
+  ~DeviceClaim() {
+    if (claimed_) {
+      std::lock_guard lock(Mutex());
+      Paths().erase(path_);
+    }
+  }
+  DeviceClaim(const DeviceClaim&) = delete;
+  DeviceClaim& operator=(const DeviceClaim&) = delete;
+  bool claimed() const { return claimed_; }
+
+ private:
+  std::string path_;
+  bool claimed_ = false;
+
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::set<std::string>& Paths() {
+    static std::set<std::string> paths;
+    return paths;
+  }
+};
+
+std::string Fixed3(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
+}  // namespace
+
+TdsSession::TdsSession(int socket, int connectionId, std::string peer, const StandinConfig& config,
+                       EventLog& log)
+    : socket_(socket), id_(connectionId), peer_(std::move(peer)), config_(config), log_(log) {}
+
+TdsSession::~TdsSession() {
+  close(socket_);
+}
+
+void TdsSession::Run() noexcept {
+  std::string reason = "client closed the connection";
+  try {
+    log_.Write("connect", {{"connection", id_}, {"peer", peer_}});
+    if (config_.faults.neverAnswer) {
+      Swallow();
+    } else {
+      while (auto message = ReadMessage()) {
+        Handle(*message);
+      }
+    }
+    if (lastWait_ == Wait::Stopped) {
+      reason = "server stopping";
+    }
+  } catch (const ProtocolError& e) {
+    reason = std::string("protocol error: ") + e.what();
+    log_.Write("protocol_error", {{"connection", id_}, {"detail", e.what()}});
+  } catch (const ConnectionEnd& e) {
+    reason = e.reason;
+  } catch (const std::exception& e) {
+    reason = std::string("internal error: ") + e.what();
+  }
+  try {
+    log_.Write("disconnect", {{"connection", id_}, {"reason", reason}});
+  } catch (...) {
+    // A full disk must not take the server down with the connection.
+  }
+}
+
+void TdsSession::Swallow() {
+  while (true) {
+    pollfd entries[2] = {{socket_, POLLIN, 0}, {StopSignal::fd(), POLLIN, 0}};
+    if (poll(entries, 2, -1) < 0 && errno != EINTR) {
+      lastWait_ = Wait::Closed;
+      return;
+    }
+    if ((entries[1].revents & POLLIN) != 0) {
+      lastWait_ = Wait::Stopped;
+      return;
+    }
+    if (entries[0].revents != 0) {
+      char sink[4096];
+      if (recv(socket_, sink, sizeof sink, 0) <= 0) {
+        lastWait_ = Wait::Closed;
+        return;
+      }
+    }
+  }
+}
+
+TdsSession::Wait TdsSession::Fill(int timeoutMs) {
+  pollfd entries[2] = {{socket_, POLLIN, 0}, {StopSignal::fd(), POLLIN, 0}};
+  const int ready = poll(entries, 2, timeoutMs);
+  if (ready < 0) {
+    lastWait_ = errno == EINTR ? Wait::Timeout : Wait::Closed;
+  } else if (ready == 0) {
+    lastWait_ = Wait::Timeout;
+  } else if ((entries[1].revents & POLLIN) != 0) {
+    lastWait_ = Wait::Stopped;
+  } else {
+    std::uint8_t buffer[16384];
+    const ssize_t got = recv(socket_, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+      lastWait_ = Wait::Closed;
+    } else {
+      assembler_.Feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
+      lastWait_ = Wait::Ready;
+    }
+  }
+  return lastWait_;
+}
+
+std::optional<TdsMessage> TdsSession::ReadMessage() {
+  while (true) {
+    if (auto message = assembler_.Next()) {
+      return message;
+    }
+    const Wait wait = Fill(-1);
+    if (wait == Wait::Closed || wait == Wait::Stopped) {
+      return std::nullopt;
+    }
+  }
+}
+
+TdsSession::DelayOutcome TdsSession::Delay(int milliseconds) {
+  if (milliseconds <= 0) {
+    return DelayOutcome::Elapsed;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (true) {
+    if (auto message = assembler_.Next()) {
+      if (message->type != static_cast<std::uint8_t>(TdsPacketType::Attention)) {
+        throw ProtocolError("a new request arrived before the running one was answered");
+      }
+      return DelayOutcome::Attention;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return DelayOutcome::Elapsed;
+    }
+    switch (Fill(static_cast<int>(left.count()) + 1)) {
+      case Wait::Closed:
+        return DelayOutcome::Closed;
+      case Wait::Stopped:
+        return DelayOutcome::Stopped;
+      case Wait::Ready:
+      case Wait::Timeout:
+        break;
+    }
+  }
+}
+
+void TdsSession::EndAfter(DelayOutcome outcome) {
+  throw ConnectionEnd{outcome == DelayOutcome::Stopped ? "server stopping"
+                                                       : "client closed the connection"};
+}
+
+void TdsSession::Send(TdsPacketType type, const std::vector<std::uint8_t>& payload) {
+  const auto packets =
+      Packetize(type, payload, packetSize_, static_cast<std::uint16_t>(50 + id_ % 30000));
+  std::size_t sent = 0;
+  while (sent < packets.size()) {
+    const ssize_t n = send(socket_, packets.data() + sent, packets.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      throw ConnectionEnd{"client closed the connection"};
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+void TdsSession::SendTokens(const TdsTokenWriter& tokens) {
+  Send(TdsPacketType::TabularResult, tokens.bytes());
+}
+
+void TdsSession::AnswerAttention() {
+  log_.Write("attention", {{"connection", id_}});
+  TdsTokenWriter tokens(tdsVersion_);
+  tokens.Done(kDoneAttention, 0, 0);
+  SendTokens(tokens);
+}
+
+ServerMessage TdsSession::Message(std::int32_t number, std::uint8_t state, std::uint8_t severity,
+                                  std::string text) const {
+  return ServerMessage{number, state, severity, std::move(text), config_.serverName, "", 1};
+}
+
+const DatabaseConfig* TdsSession::FindDatabase(const std::string& name) const {
+  for (const auto& database : config_.databases) {
+    if (EqualsIgnoringAsciiCase(database.name, name)) {
+      return &database;
+    }
+  }
+  return nullptr;
+}
+
+void TdsSession::Handle(const TdsMessage& message) {
+  const auto type = static_cast<TdsPacketType>(message.type);
+  if (type == TdsPacketType::Attention && loggedIn_) {
+    AnswerAttention();
+  } else if (!loggedIn_ && type == TdsPacketType::Prelogin && !preloginDone_) {
+    ParsePrelogin(message.payload);
+    preloginDone_ = true;
+    Send(TdsPacketType::TabularResult, BuildPreloginResponse());
+  } else if (!loggedIn_ && type == TdsPacketType::Login7) {
+    HandleLogin(message);
+  } else if (loggedIn_ && type == TdsPacketType::SqlBatch) {
+    HandleBatch(message);
+  } else if (loggedIn_ && type == TdsPacketType::Rpc) {
+    HandleUnsupported("remote procedure calls");
+  } else if (loggedIn_ && type == TdsPacketType::TransactionManager) {
+    HandleUnsupported("transaction manager requests");
+  } else {
+    throw ProtocolError("unexpected message of type " + std::to_string(message.type) +
+                        (loggedIn_ ? " after login" : " before login"));
+  }
+}
+
+void TdsSession::HandleLogin(const TdsMessage& message) {
+  const Login7 login = ParseLogin7(message.payload);
+  if (login.tdsVersion < kTds71) {
+    throw ProtocolError("TDS version " + std::to_string(login.tdsVersion) + " is older than 7.1");
+  }
+  tdsVersion_ = std::min(login.tdsVersion, kTds74);
+  packetSize_ = login.packetSize == 0
+                    ? 4096
+                    : std::clamp<std::size_t>(login.packetSize, kMinPacketSize, kMaxPacketSize);
+
+  if (const auto outcome = Delay(config_.loginDelayMs); outcome != DelayOutcome::Elapsed) {
+    if (outcome == DelayOutcome::Attention) {
+      throw ProtocolError("attention during login");
+    }
+    EndAfter(outcome);
+  }
+
+  const bool accountOk =
+      std::any_of(config_.accounts.begin(), config_.accounts.end(), [&](const Account& account) {
+        return EqualsIgnoringAsciiCase(account.user, login.userName) &&
+               account.password == login.password;
+      });
+  const DatabaseConfig* database = login.database.empty() ? nullptr : FindDatabase(login.database);
+  const bool databaseOk = login.database.empty() || database != nullptr;
+
+  nlohmann::json event = {
+      {"connection", id_},      {"user", login.userName},       {"database", login.database},
+      {"host", login.hostName}, {"application", login.appName}, {"tds_version", login.tdsVersion}};
+  TdsTokenWriter tokens(tdsVersion_);
+  const std::string failed = "Login failed for user '" + login.userName + "'.";
+  if (!accountOk) {
+    event["accepted"] = false;
+    event["reason"] = "unknown user or wrong password";
+    log_.Write("login", event);
+    tokens.Message(Message(18456, 1, 14, failed));
+    tokens.Done(kDoneError, 0, 0);
+    SendTokens(tokens);
+    throw ConnectionEnd{"login refused"};
+  }
+  if (!databaseOk) {
+    event["accepted"] = false;
+    event["reason"] = "unknown database";
+    log_.Write("login", event);
+    tokens.Message(Message(4060, 1, 11,
+                           "Cannot open database \"" + login.database +
+                               "\" requested by the login. The login failed."));
+    tokens.Message(Message(18456, 1, 14, failed));
+    tokens.Done(kDoneError, 0, 0);
+    SendTokens(tokens);
+    throw ConnectionEnd{"login refused"};
+  }
+  if (database != nullptr) {
+    database_ = database->name;
+  }
+  event["accepted"] = true;
+  log_.Write("login", event);
+
+  tokens.EnvChange(kEnvDatabase, database_, "master");
+  tokens.Message(Message(5701, 2, 0, "Changed database context to '" + database_ + "'."));
+  tokens.EnvChangeCollation(DefaultCollation());
+  tokens.EnvChange(kEnvLanguage, "us_english", "");
+  tokens.Message(Message(5703, 1, 0, "Changed language setting to us_english."));
+  tokens.LoginAck("Microsoft SQL Server");
+  const std::string size = std::to_string(packetSize_);
+  tokens.EnvChange(kEnvPacketSize, size, size);
+  tokens.Done(kDoneFinal, 0, 0);
+  SendTokens(tokens);
+  loggedIn_ = true;
+  if (config_.faults.closeAfterLogin) {
+    throw ConnectionEnd{"fault: close after login"};
+  }
+}
+
+void TdsSession::HandleBatch(const TdsMessage& message) {
+  std::span<const std::uint8_t> text(message.payload);
+  if (tdsVersion_ >= kTds72) {
+    if (text.size() < 4) {
+      throw ProtocolError("SQL batch without its headers");
+    }
+    const std::size_t headers =
+        static_cast<std::size_t>(text[0]) | static_cast<std::size_t>(text[1]) << 8 |
+        static_cast<std::size_t>(text[2]) << 16 | static_cast<std::size_t>(text[3]) << 24;
+    if (headers < 4 || headers > text.size()) {
+      throw ProtocolError("SQL batch headers of length " + std::to_string(headers) +
+                          " do not fit the message");
+    }
+    text = text.subspan(headers);
+  }
+  if (text.size() % 2 != 0) {
+    throw ProtocolError("SQL batch text of odd length");
+  }
+  const std::string sql = Utf16LeToUtf8(text);
+  log_.Write("batch", {{"connection", id_}, {"text", sql}});
+  if (config_.faults.closeBeforeAnswer) {
+    throw ConnectionEnd{"fault: close before answer"};
+  }
+  if (const auto outcome = Delay(config_.faults.answerDelayMs); outcome != DelayOutcome::Elapsed) {
+    if (outcome == DelayOutcome::Attention) {
+      AnswerAttention();
+      return;
+    }
+    EndAfter(outcome);
+  }
+
+  TdsTokenWriter tokens(tdsVersion_);
+  std::vector<TsqlStatement> statements;
+  try {
+    statements = ParseBatch(sql);
+  } catch (const TsqlSyntaxError& e) {
+    tokens.Message(Message(e.number(), 1, 15, e.what()));
+    tokens.Done(kDoneError, 0, 0);
+    SendTokens(tokens);
+    return;
+  }
+  if (statements.empty()) {
+    tokens.Done(kDoneFinal, 0, 0);
+  }
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const std::uint16_t more = i + 1 < statements.size() ? kDoneMore : kDoneFinal;
+    if (!Execute(statements[i], tokens, more)) {
+      return;
+    }
+  }
+  SendTokens(tokens);
+}
+
+void TdsSession::HandleUnsupported(const char* what) {
+  log_.Write("unsupported", {{"connection", id_}, {"request", what}});
+  TdsTokenWriter tokens(tdsVersion_);
+  tokens.Message(
+      Message(40000, 1, 16, std::string("The stand-in server does not support ") + what + "."));
+  tokens.Done(kDoneError, 0, 0);
+  SendTokens(tokens);
+}
+
+bool TdsSession::Execute(const TsqlStatement& statement, TdsTokenWriter& out, std::uint16_t more) {
+  if (std::holds_alternative<SpDatabasesCall>(statement)) {
+    SpDatabases(out, more);
+  } else if (const auto* call = std::get_if<ProcedureCall>(&statement)) {
+    out.Message(Message(2812, 62, 16, "Could not find stored procedure '" + call->name + "'."));
+    out.Done(more | kDoneError, 0, 0);
+  } else if (const auto* use = std::get_if<UseDatabase>(&statement)) {
+    if (const DatabaseConfig* database = FindDatabase(use->database)) {
+      out.EnvChange(kEnvDatabase, database->name, database_);
+      database_ = database->name;
+      out.Message(Message(5701, 1, 0, "Changed database context to '" + database_ + "'."));
+      out.Done(more, 0, 0);
+    } else {
+      out.Message(Message(911, 1, 16,
+                          "Database '" + use->database +
+                              "' does not exist. Make sure that the name is entered correctly."));
+      out.Done(more | kDoneError, 0, 0);
+    }
+  } else if (const auto* backup = std::get_if<BackupDatabase>(&statement)) {
+    return Backup(*backup, out, more);
+  } else {
+    out.Done(more, 0, 0);
+  }
+  return true;
+}
+
+void TdsSession::SpDatabases(TdsTokenWriter& out, std::uint16_t more) {
+  const std::vector<ColumnSpec> columns{
+      {"DATABASE_NAME", ColumnType::NVarChar, 256, false},
+      {"DATABASE_SIZE", ColumnType::IntN, 0, true},
+      {"REMARKS", ColumnType::VarChar, 254, true},
+  };
+  out.ColMetadata(columns);
+  for (const auto& database : config_.databases) {
+    out.Row(columns, {CellValue{database.name}, CellValue{database.sizeKb}, CellValue{}});
+  }
+  out.DoneInProc(kDoneMore | kDoneCount, kCmdSelect, config_.databases.size());
+  out.ReturnStatus(0);
+  out.DoneProc(more, kCmdExecute, 0);
+}
+
+bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, std::uint16_t more) {
+  const ServerMessage terminating =
+      Message(3013, 1, 16, "BACKUP DATABASE is terminating abnormally.");
+  nlohmann::json event = {{"connection", id_}, {"database", statement.database}};
+  const DatabaseConfig* database = FindDatabase(statement.database);
+  if (database == nullptr) {
+    event["outcome"] = "failed";
+    event["error"] = 911;
+    log_.Write("backup", event);
+    out.Message(Message(911, 11, 16,
+                        "Database '" + statement.database +
+                            "' does not exist. Make sure that the name is entered correctly."));
+    out.Message(terminating);
+    out.Done(more | kDoneError, 0, 0);
+    return true;
+  }
+
+  // SQL Server on Linux reads "\" as "/"; a relative path lies in the default folder.
+  std::string literal = statement.path;
+  std::replace(literal.begin(), literal.end(), '\\', '/');
+  std::filesystem::path path(literal);
+  if (path.is_relative()) {
+    path = config_.defaultBackupFolder / path;
+  }
+  event["path"] = path.string();
+  event["overwrite"] = statement.overwrite;
+
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<ServerMessage> failure;
+  int setNumber = 0;
+  DelayOutcome outcome = DelayOutcome::Elapsed;
+  {
+    DeviceClaim claim(path.string());
+    std::optional<BackupFile> file;
+    try {
+      if (!claim.claimed()) {
+        throw DeviceError(32,
+                          "The process cannot access the file because it is being used by "
+                          "another process.");
+      }
+      file.emplace(path, statement.overwrite, database->name, database->backupBytes);
+      setNumber = file->setNumber();
+      event["set"] = setNumber;
+      file->WriteUpTo(0.5);
+      if (config_.faults.closeMidBackup) {
+        event["outcome"] = "aborted";
+        log_.Write("backup", event);
+        file.reset();
+        throw ConnectionEnd{"fault: close mid-backup"};
+      }
+      outcome = Delay(config_.backupDelayMs);
+      if (outcome == DelayOutcome::Elapsed) {
+        file->Commit();
+      }
+    } catch (const DeviceError& e) {
+      const std::string os = std::to_string(e.osError()) + "(" + e.what() + ")";
+      failure = file ? Message(3202, 1, 16, "Write on \"" + path.string() + "\" failed: " + os)
+                     : Message(3201, 1, 16,
+                               "Cannot open backup device '" + path.string() +
+                                   "'. Operating system error " + os + ".");
+    } catch (const MediaFormatError&) {
+      failure = Message(3241, 0, 16,
+                        "The media family on device '" + path.string() +
+                            "' is incorrectly formed. SQL Server cannot process this media "
+                            "family.");
+    }
+  }
+
+  if (failure) {
+    event["outcome"] = "failed";
+    event["error"] = failure->number;
+    log_.Write("backup", event);
+    out.Message(*failure);
+    out.Message(terminating);
+    out.Done(more | kDoneError, 0, 0);
+    return true;
+  }
+  if (outcome != DelayOutcome::Elapsed) {
+    event["outcome"] = outcome == DelayOutcome::Attention ? "cancelled" : "aborted";
+    log_.Write("backup", event);
+    if (outcome != DelayOutcome::Attention) {
+      EndAfter(outcome);
+    }
+    AnswerAttention();
+    return false;
+  }
+
+  event["outcome"] = "completed";
+  log_.Write("backup", event);
+  const double seconds = std::max(
+      0.001, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  const auto pages = static_cast<std::uint64_t>(
+      std::max(1.0, std::ceil(static_cast<double>(database->backupBytes) / kPageBytes)));
+  const double megabytes = static_cast<double>(pages) * kPageBytes / (1024.0 * 1024.0);
+  const std::string set = std::to_string(setNumber);
+  out.Message(Message(4035, 1, 0,
+                      "Processed " + std::to_string(pages) + " pages for database '" +
+                          database->name + "', file '" + database->name + "' on file " + set +
+                          "."));
+  out.Message(Message(3014, 1, 0,
+                      "BACKUP DATABASE successfully processed " + std::to_string(pages) +
+                          " pages in " + Fixed3(seconds) + " seconds (" +
+                          Fixed3(megabytes / seconds) + " MB/sec)."));
+  out.Done(more, 0, 0);
+  return true;
+}
+
+}  // namespace torvane::standin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StandinConfig.h"
+#include "TdsPacket.h"
+#include "TdsTokenWriter.h"
+#include "TsqlBatch.h"
+
+namespace torvane::standin {
+
+class EventLog;
+
+// One client connection, from PRELOGIN to disconnect, on its own thread. Anything the
+// client sends that breaks the protocol ends this connection only.
+class TdsSession {
+ public:
+  TdsSession(int socket, int connectionId, std::string peer, const StandinConfig& config,
+             EventLog& log);
+  ~TdsSession();
+  TdsSession(const TdsSession&) = delete;
+  TdsSession& operator=(const TdsSession&) = delete;
+
+  void Run() noexcept;
+
+ private:
+  enum class Wait { Ready, Timeout, Closed, Stopped };
+  enum class DelayOutcome { Elapsed, Attention, Closed, Stopped };
+
+  int socket_;
+  int id_;
+  std::string peer_;
+  const StandinConfig& config_;
+  EventLog& log_;
+  TdsMessageAssembler assembler_;
+  Wait lastWait_ = Wait::Ready;
+  bool preloginDone_ = false;
+  bool loggedIn_ = false;
+  std::uint32_t tdsVersion_ = kTds74;
+  std::size_t packetSize_ = 4096;
+  std::string database_ = "master";
+
+  // Reads and drops everything until the client leaves (the "never answer" fault).
+  void Swallow();
+  Wait Fill(int timeoutMs);
+  std::optional<TdsMessage> ReadMessage();
+  DelayOutcome Delay(int milliseconds);
+  void Send(TdsPacketType type, const std::vector<std::uint8_t>& payload);
+  void SendTokens(const TdsTokenWriter& tokens);
+  void AnswerAttention();
+  [[noreturn]] void EndAfter(DelayOutcome outcome);
+
+  void Handle(const TdsMessage& message);
+  void HandleLogin(const TdsMessage& message);
+  void HandleBatch(const TdsMessage& message);
+  void HandleUnsupported(const char* what);
+  // False when the client cancelled and has been answered already.
+  bool Execute(const TsqlStatement& statement, TdsTokenWriter& out, std::uint16_t more);
+  bool Backup(const BackupDatabase& statement, TdsTokenWriter& out, std::uint16_t more);
+  void SpDatabases(TdsTokenWriter& out, std::uint16_t more);
+
+  const DatabaseConfig* FindDatabase(const std::string& name) const;
+  ServerMessage Message(std::int32_t number, std::uint8_t state, std::uint8_t severity,
+                        std::string text) const;
+};
+
+}  // namespace torvane::standin

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace torvane::testsupport {
+
+struct StandinAccount {
+  std::string user;
+  std::string password;
+};
+
+struct StandinDatabase {
+  std::string name;
+  std::int32_t sizeKb = 8192;
+  std::uint64_t backupBytes = 65536;
+};
+
+struct StandinSsrpServer {
+  std::string name;
+  int delayMs = 0;
+  std::vector<std::string> instances{"MSSQLSERVER"};
+};
+
+// The stand-in server's configuration as a test states it; see notes/readme/standin.md.
+struct StandinOptions {
+  std::string serverName = "STANDIN";
+  std::vector<StandinAccount> accounts{{"sa", "Clave-sa-1"}, {"sistema", "Clave-sistema-1"}};
+  std::vector<StandinDatabase> databases{{"master"}, {"Torvane2k"}, {"model"}};
+  // Empty: a "backups" folder inside the fixture's temporary directory.
+  std::filesystem::path defaultBackupFolder;
+  int loginDelayMs = 0;
+  int backupDelayMs = 0;
+  bool closeAfterLogin = false;
+  bool closeBeforeAnswer = false;
+  bool closeMidBackup = false;
+  bool neverAnswer = false;
+  int answerDelayMs = 0;
+  // Empty: one server named serverName with the default instance.
+  std::vector<StandinSsrpServer> ssrpServers;
+
+  nlohmann::json ToJson() const;
+};
+
+// A tds-standin process of the test's own, on free loopback ports (TDS and SSRP), with its
+// configuration, event log and backup folder in a fresh temporary directory. The destructor
+// stops it with SIGTERM, waits for it and removes the directory.
+class StandinProcess {
+ public:
+  explicit StandinProcess(const StandinOptions& options = {});
+  // Raw JSON configuration, written as given (default_backup_folder is added when missing).
+  explicit StandinProcess(const nlohmann::json& config);
+  ~StandinProcess();
+  StandinProcess(const StandinProcess&) = delete;
+  StandinProcess& operator=(const StandinProcess&) = delete;
+
+  int port() const { return port_; }
+  int ssrpPort() const { return ssrpPort_; }
+  // "127.0.0.1,<port>", the server name as a connection string gives it.
+  std::string serverAddress() const;
+  pid_t pid() const { return pid_; }
+
+  const std::filesystem::path& directory() const { return directory_; }
+  const std::filesystem::path& backupFolder() const { return backupFolder_; }
+  std::filesystem::path eventLogPath() const { return directory_ / "events.jsonl"; }
+  std::filesystem::path configPath() const { return directory_ / "config.json"; }
+  std::filesystem::path stderrPath() const { return directory_ / "stderr.log"; }
+
+  // Every complete line of the event log so far, parsed; with a kind, only those events.
+  std::vector<nlohmann::json> events() const;
+  std::vector<nlohmann::json> events(std::string_view kind) const;
+  // Polls the log until an event of the kind satisfies the test (the disconnect of a client,
+  // for instance, is logged after the client has already returned); false on time-out.
+  bool WaitForEvent(std::string_view kind,
+                    const std::function<bool(const nlohmann::json&)>& matches = {},
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+  // SIGTERM and wait; returns the exit status (as from waitpid). Idempotent.
+  int Stop();
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path backupFolder_;
+  pid_t pid_ = -1;
+  int stdoutFd_ = -1;
+  int port_ = 0;
+  int ssrpPort_ = 0;
+  int status_ = 0;
+
+  void Start(nlohmann::json config);
+};
+
+}  // namespace torvane::testsupport
