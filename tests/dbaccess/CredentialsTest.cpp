@@ -1,0 +1,136 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "common/Failure.h"
+#include "dbaccess/CredentialsFile.h"
+#include "dbaccess/LoginMessages.h"
+#include "dbaccess/Logins.h"
+
+namespace torvane::dbaccess {
+namespace {
+
+class CredentialsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dbaccess-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::string Write(const std::string& content, mode_t mode) {
+    const std::string path = (directory_ / "credenciales.ini").string();
+    std::ofstream(path) << content;
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+
+  static Environment Variables(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
+      const auto found = values.find(name);
+      if (found == values.end()) return std::nullopt;
+      return found->second;
+    };
+  }
+
+  std::filesystem::path directory_;
+};
+
+const std::string kBoth =
+    "; logins of the backup\n"
+    "[primary]\n"
+    "user = admin\n"
+    "password = p=1;#x \n"
+    "\n"
+    "[Fallback]\r\n"
+    "PASSWORD=segunda\r\n";
+
+TEST_F(CredentialsFileTest, DefaultsWithoutAnyConfigurationHaveNoPassword) {
+  const Logins logins = LoadLogins(Variables({}));
+  EXPECT_EQ(logins.primary.user, "sa");
+  EXPECT_EQ(logins.primary.password, "");
+  EXPECT_EQ(logins.fallback.user, "sistema");
+  EXPECT_EQ(logins.fallback.password, "");
+}
+
+TEST_F(CredentialsFileTest, VariablesNameBothLogins) {
+  const Logins logins = LoadLogins(Variables({{"TORVANE_PRIMARY_USER", "u1"},
+                                              {"TORVANE_PRIMARY_PASSWORD", "p1"},
+                                              {"TORVANE_FALLBACK_USER", "u2"},
+                                              {"TORVANE_FALLBACK_PASSWORD", "p2"}}));
+  EXPECT_EQ(logins.primary.user, "u1");
+  EXPECT_EQ(logins.primary.password, "p1");
+  EXPECT_EQ(logins.fallback.user, "u2");
+  EXPECT_EQ(logins.fallback.password, "p2");
+}
+
+TEST_F(CredentialsFileTest, TheOwnersFileTakesPrecedenceOverTheVariables) {
+  const std::string path = Write(kBoth, 0600);
+  const Logins logins = LoadLogins(Variables({{"TORVANE_CREDENTIALS", path},
+                                              {"TORVANE_PRIMARY_PASSWORD", "env"},
+                                              {"TORVANE_FALLBACK_USER", "otro"}}));
+  EXPECT_EQ(logins.primary.user, "admin");
+  EXPECT_EQ(logins.primary.password, "p=1;#x");
+  EXPECT_EQ(logins.fallback.user, "otro");
+  EXPECT_EQ(logins.fallback.password, "segunda");
+}
+
+class ExposedFileTest : public CredentialsFileTest, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(ExposedFileTest, IsRefusedWithAMessageThatNamesTheFileButNotItsContent) {
+  const std::string path = Write(kBoth, GetParam());
+  try {
+    LoadLogins(Variables({{"TORVANE_CREDENTIALS", path}}));
+    FAIL() << "accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kCredentialsRefused);
+    EXPECT_NE(failure.description().find(path), std::string::npos);
+    EXPECT_NE(failure.description().find("otros usuarios"), std::string::npos);
+    EXPECT_EQ(failure.description().find("segunda"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExposedFileTest, ::testing::Values(0640, 0604, 0620, 0660, 0644));
+
+TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {
+  const std::string path = (directory_ / "absent.ini").string();
+  try {
+    LoadLogins(Variables({{"TORVANE_CREDENTIALS", path}}));
+    FAIL() << "accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kCredentialsNotFound);
+    EXPECT_NE(failure.description().find(path), std::string::npos);
+  }
+}
+
+TEST_F(CredentialsFileTest, ADirectoryIsNoCredentialsFile) {
+  ASSERT_EQ(::chmod(directory_.c_str(), 0700), 0);
+  EXPECT_THROW(ReadCredentialsFile(directory_.string()), Failure);
+}
+
+class MalformedCredentialsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MalformedCredentialsTest, NamesTheLineButNeverItsText) {
+  try {
+    ParseCredentials(GetParam(), {});
+    FAIL() << "accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kCredentialsMalformed);
+    EXPECT_NE(failure.description().find("2"), std::string::npos);
+    EXPECT_EQ(failure.description().find("s3cret"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MalformedCredentialsTest,
+                         ::testing::Values("[primary]\npasword=s3cret\n", "[primary]\ns3cret\n",
+                                           "; no section yet\npassword=s3cret\n",
+                                           "[primary]\n[secondary s3cret]\n",
+                                           "[primary]\n[fallback s3cret\n"));
+
+}  // namespace
+}  // namespace torvane::dbaccess
