@@ -234,7 +234,8 @@ TEST_F(BackupRunTest, OtherProviderTriesAnEmptyStringThenAFallbackWithoutProvide
 }
 
 TEST_F(BackupRunTest, FailureSavingTheDestinationMakesNoConnectionAttempt) {
-  registry.RefuseRoot(settings::kHkeyCurrentUser);
+  memory.RefuseCreates(true);
+  memory.RefuseWrites(true);
 
   EXPECT_FALSE(Run());
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dbaccess/OleDbConnectionString.h"
+
 namespace torvane::backup {
 namespace {
 
@@ -95,6 +97,35 @@ TEST(ConnectionStringsTest, ServerOnlyFormQuotesLikeTheOthers) {
   EXPECT_EQ(ServerOnlyConnectionString("SRV1;UID=x", {"sa", "p;w"}),
             "Provider=SQLOLEDB;Server=\"SRV1;UID=x\";UID=sa;PWD=\"p;w\"");
 }
+
+struct RoundTripCase {
+  std::string server;
+  std::string database;
+  dbaccess::Login login;
+};
+
+class ConnectionStringRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+// What the database access layer reads back from the composed string is what was typed.
+TEST_P(ConnectionStringRoundTripTest, TheOleDbReadingGetsEveryValueBack) {
+  const RoundTripCase& values = GetParam();
+  const auto parsed = dbaccess::OleDbConnectionString::Parse(
+      FallbackConnectionString("SQLOLEDB", values.server, values.database, values.login));
+  EXPECT_EQ(parsed.provider, "SQLOLEDB");
+  EXPECT_EQ(parsed.server, values.server);
+  EXPECT_EQ(parsed.database, values.database);
+  EXPECT_EQ(parsed.user, values.login.user);
+  EXPECT_EQ(parsed.password, values.login.password);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConnectionStringRoundTripTest,
+    ::testing::Values(RoundTripCase{"SRV1", "DB1", {"sa", "pw"}},
+                      RoundTripCase{"SRV1;UID=x", "DB1;Server=otro", {"sa", "a;PWD=b"}},
+                      RoundTripCase{"\"SRV1", "'DB1'", {"\"sa\"", "'\"';\"'"}},
+                      RoundTripCase{"127.0.0.1,1433", "Tor]vane", {"sistema", " blancos "}},
+                      RoundTripCase{"SRV=1", "D==B", {"u=1", "p=;="}},
+                      RoundTripCase{"", "", {"", ""}}));
 
 }  // namespace
 }  // namespace torvane::backup

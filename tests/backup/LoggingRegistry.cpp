@@ -2,17 +2,9 @@
 
 namespace torvane::backup {
 
-namespace {
-
-constexpr long kErrorAccessDenied = 5;
-
-}  // namespace
-
 long LoggingRegistry::RegOpenKey(settings::RegistryHandle root, const std::string& subKey,
                                  settings::RegistryHandle* result) {
-  const long status = inner_.RegOpenKey(root, subKey, result);
-  if (root == refusedRoot_ && status == settings::kErrorSuccess) refusedHandles_.insert(*result);
-  return status;
+  return inner_.RegOpenKey(root, subKey, result);
 }
 
 long LoggingRegistry::RegQueryValueEx(settings::RegistryHandle key, const std::string& valueName,
@@ -24,7 +16,6 @@ long LoggingRegistry::RegQueryValueEx(settings::RegistryHandle key, const std::s
 long LoggingRegistry::RegCreateKey(settings::RegistryHandle root, const std::string& subKey,
                                    settings::RegistryHandle* result) {
   log_->Add("CreateKey(" + subKey + ")");
-  if (root == refusedRoot_) return kErrorAccessDenied;
   return inner_.RegCreateKey(root, subKey, result);
 }
 
@@ -32,12 +23,10 @@ long LoggingRegistry::RegSetValueEx(settings::RegistryHandle key, const std::str
                                     std::uint32_t type, const std::uint8_t* data,
                                     std::uint32_t dataSize) {
   log_->Add("SetValue(" + valueName + ")");
-  if (refusedHandles_.count(key) != 0) return kErrorAccessDenied;
   return inner_.RegSetValueEx(key, valueName, type, data, dataSize);
 }
 
 long LoggingRegistry::RegCloseKey(settings::RegistryHandle key) {
-  refusedHandles_.erase(key);
   return inner_.RegCloseKey(key);
 }
 

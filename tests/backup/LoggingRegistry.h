@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 
 #include "settings/RegistryApi.h"
@@ -8,16 +7,15 @@
 
 namespace torvane::backup {
 
-// Passes every call on to a real registry, logs the creations and writes ("CreateKey(path)",
-// "SetValue(name)") and can refuse everything under one root, as a user without write
-// access to that hive meets it.
+// Passes every call on to another registry and logs the creations and writes
+// ("CreateKey(path)", "SetValue(name)"), so that a test sees their order among the calls of
+// the other fakes.
 class LoggingRegistry : public settings::RegistryApi {
  public:
   explicit LoggingRegistry(settings::RegistryApi& inner) : inner_(inner) {}
 
   void ShareLog(support::SharedCallLog log) { log_ = std::move(log); }
   const std::vector<std::string>& calls() const { return log_->calls(); }
-  void RefuseRoot(settings::RegistryHandle root) { refusedRoot_ = root; }
 
   long RegOpenKey(settings::RegistryHandle root, const std::string& subKey,
                   settings::RegistryHandle* result) override;
@@ -32,8 +30,6 @@ class LoggingRegistry : public settings::RegistryApi {
  private:
   settings::RegistryApi& inner_;
   support::SharedCallLog log_ = support::NewCallLog();
-  settings::RegistryHandle refusedRoot_ = 0;
-  std::set<settings::RegistryHandle> refusedHandles_;
 };
 
 }  // namespace torvane::backup

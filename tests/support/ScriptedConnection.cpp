@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "dbaccess/AdoErrors.h"
+
 namespace torvane::support {
 
 // Shared with the connections, so that a connection may outlive its factory in a test that
@@ -68,11 +70,9 @@ class ScriptedRecordset : public dbaccess::Recordset {
         if (SameName(column, name)) return value;
       }
     }
-    // ADO's adErrItemNotFound, which a look-up of a missing column or past the end raises.
-    throw Failure(3265,
-                  "Item cannot be found in the collection corresponding to the requested "
-                  "name or ordinal.",
-                  "ADODB.Recordset");
+    // What ADO raises for a missing column or a look-up past the last row.
+    throw Failure(dbaccess::kErrorItemNotFound, dbaccess::kItemNotFoundText,
+                  dbaccess::kAdoRecordsetSource);
   }
 
   void MoveNext() override {
