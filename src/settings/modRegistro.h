@@ -9,6 +9,9 @@
 
 namespace torvane::settings {
 
+// The overflow failure's number: the one the Basic runtime gives its overflow error.
+inline constexpr std::int32_t kOverflowNumber = 6;
+
 // What LeerValor returns: text, or a signed 32-bit integer for a REG_DWORD.
 using RegistryValue = std::variant<std::string, std::int32_t>;
 
@@ -19,6 +22,7 @@ std::string ToText(const RegistryValue& value);
 // overflow failure (a Failure with number kOverflowNumber and description "Desbordamiento").
 class modRegistro {
  public:
+  // The locale is copied: a caller may pass a temporary.
   modRegistro(RegistryApi& registry, const NumberLocale& locale);
 
   bool ExisteClave(RegistryHandle root, const std::string& path) const;
@@ -30,7 +34,7 @@ class modRegistro {
 
  private:
   RegistryApi& registry_;
-  const NumberLocale& locale_;
+  NumberLocale locale_;
 };
 
 }  // namespace torvane::settings

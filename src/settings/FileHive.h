@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+
+#include "settings/HandleTable.h"
+#include "settings/HiveFile.h"
+#include "settings/RegistryApi.h"
+
+namespace torvane::settings {
+
+// The registry where there is no Windows registry: HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER
+// each kept in a hive file of their own. Every call reads the file afresh, so that what other
+// processes wrote is seen at once; a handle names a key, not a copy of it.
+class FileHive final : public RegistryApi {
+ public:
+  FileHive(std::filesystem::path machineHive, std::filesystem::path userHive);
+
+  long RegOpenKey(RegistryHandle root, const std::string& subKey, RegistryHandle* result) override;
+  long RegQueryValueEx(RegistryHandle key, const std::string& valueName, std::uint32_t* type,
+                       std::uint8_t* data, std::uint32_t* dataSize) override;
+  long RegCreateKey(RegistryHandle root, const std::string& subKey,
+                    RegistryHandle* result) override;
+  long RegSetValueEx(RegistryHandle key, const std::string& valueName, std::uint32_t type,
+                     const std::uint8_t* data, std::uint32_t dataSize) override;
+  long RegCloseKey(RegistryHandle key) override;
+
+ private:
+  HiveFile& FileOf(RegistryHandle root);
+
+  std::mutex mutex_;
+  HiveFile machine_;
+  HiveFile user_;
+  HandleTable handles_;
+};
+
+}  // namespace torvane::settings

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/HiveDocument.h"
+
+namespace torvane::settings {
+
+// The hive file's text: REGEDIT4, UTF-8, one root per file. Parsing refuses (nullopt) any
+// text it cannot read whole, so that a damaged file is never taken for a smaller one; a text
+// of zero bytes is an empty hive. Formatting always gives text that parses back to the same
+// document.
+std::optional<HiveDocument> ParseHive(std::string_view bytes, const std::string& rootName);
+std::string FormatHive(const HiveDocument& document);
+
+}  // namespace torvane::settings

@@ -1,0 +1,338 @@
+#include "settings/FileHive.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HiveFixture.h"
+#include "settings/HiveText.h"
+#include "settings/RegistryErrors.h"
+#include "settings/modRegistro.h"
+
+namespace torvane::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::UnorderedElementsAre;
+
+const std::string kKey = "Software\\Torvane2000_001\\ConexionDatos";
+const NumberLocale kLocale{U'.', U','};
+constexpr uid_t kNobody = 65534;
+
+// Runs the body in a child process and gives its exit status, or 128 and the signal that
+// ended it. The child never returns into the test framework.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+bool Parses(const std::string& text) {
+  return ParseHive(text, "HKEY_LOCAL_MACHINE").has_value();
+}
+
+using FileHiveStore = testing::HiveFixture;
+
+// Every write re-reads the file under the lock, so writers in other processes add to the
+// hive rather than replace each other's values.
+TEST_F(FileHiveStore, ConcurrentWritersLoseNoValue) {
+  constexpr int kWriters = 4;
+  constexpr int kValues = 25;
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      char ignored;
+      while (::read(gate[0], &ignored, 1) > 0) {
+      }
+      FileHive own(machinePath_, userPath_);
+      const modRegistro registro(own, kLocale);
+      for (int i = 0; i < kValues; ++i) {
+        registro.EscribirValor(kHkeyLocalMachine, kKey,
+                               "w" + std::to_string(w) + "_" + std::to_string(i),
+                               "valor " + std::to_string(w * 1000 + i));
+      }
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  EXPECT_TRUE(Parses(MachineText()));
+  const modRegistro registro(hive_, kLocale);
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kValues; ++i) {
+      EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey,
+                                          "w" + std::to_string(w) + "_" + std::to_string(i))),
+                "valor " + std::to_string(w * 1000 + i));
+    }
+  }
+}
+
+// The writer is killed while its temporary file exists, that is in the middle of a write;
+// the hive is then the old or the new one, whole, and the lock it held is free again.
+TEST_F(FileHiveStore, WriterKilledMidWriteLeavesTheOldOrTheNewFile) {
+  const std::string first(1 << 21, 'a');
+  const std::string second(1 << 21, 'b');
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "Grande", "inicial");
+
+  for (int round = 0; round < 4; ++round) {
+    const std::set<std::string> leftOver = Listing(folder_.path());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (;;) {
+        registro.EscribirValor(kHkeyLocalMachine, kKey, "Grande", first);
+        registro.EscribirValor(kHkeyLocalMachine, kKey, "Grande", second);
+      }
+    }
+    bool killedMidWrite = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!killedMidWrite && std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& name : Listing(folder_.path())) {
+        if (name.rfind(".machine.reg.", 0) == 0 && leftOver.count(name) == 0) {
+          ::kill(pid, SIGKILL);
+          killedMidWrite = true;
+          break;
+        }
+      }
+    }
+    if (!killedMidWrite) ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(killedMidWrite) << "no write was seen in progress";
+
+    ASSERT_TRUE(Parses(MachineText()));
+    const std::string stored = ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "Grande"));
+    EXPECT_TRUE(stored == "inicial" || stored == first || stored == second)
+        << "a value of " << stored.size() << " bytes";
+  }
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "Grande", "final");
+  EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "Grande")), "final");
+}
+
+std::vector<std::string> KeptAside(const fs::path& folder) {
+  std::vector<std::string> contents;
+  for (const std::string& name : Listing(folder)) {
+    if (name.rfind("machine.reg.broken-", 0) == 0) {
+      contents.push_back(testing::ReadFile(folder / name));
+    }
+  }
+  return contents;
+}
+
+// A hive that does not parse reads as empty and is left alone by readers; the next write
+// keeps its bytes in a new file beside it, never over an earlier one.
+TEST_F(FileHiveStore, UnparsableHiveIsKeptAsideBeforeTheNextWrite) {
+  const std::string broken = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kKey + "]\n\"ADOServer\"=\"SRV\n";
+  PlantMachine(broken);
+  const modRegistro registro(hive_, kLocale);
+
+  EXPECT_FALSE(registro.ExisteClave(kHkeyLocalMachine, kKey));
+  EXPECT_EQ(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer"), RegistryValue(""));
+  EXPECT_EQ(MachineText(), broken);
+  EXPECT_TRUE(KeptAside(folder_.path()).empty());
+
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "NUEVO");
+  EXPECT_THAT(KeptAside(folder_.path()), UnorderedElementsAre(broken));
+  EXPECT_EQ(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer"), RegistryValue("NUEVO"));
+
+  const std::string binary("\x00\x01\xfe garbage", 11);
+  PlantMachine(binary);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "OTRO");
+  EXPECT_THAT(KeptAside(folder_.path()), UnorderedElementsAre(broken, binary));
+  EXPECT_TRUE(Parses(MachineText()));
+}
+
+struct RefusalCase {
+  std::string name;
+  // Makes the hive's location refuse writes; gives the hive's path.
+  std::function<fs::path(const fs::path& folder)> prepare;
+  // Runs in the writing process first, with the hive's path.
+  std::function<void(const fs::path& hive)> inWriter;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+  return out << c.name;
+}
+
+class RefusedWriteTest : public ::testing::TestWithParam<RefusalCase> {};
+
+// A refused write leaves the hive as it was, and none of the four routines reports it: the
+// key that could not be created is missing, the value that could not be set keeps its value.
+TEST_P(RefusedWriteTest, ChangesNothingAndRaisesNothing) {
+  const testing::TempFolder folder;
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+  const fs::path hivePath = GetParam().prepare(folder.path());
+  const std::string before = testing::ReadFile(hivePath);
+  const std::string previous = before.empty() ? "" : "antes";
+  const fs::path hiveFolder = hivePath.parent_path();
+  const std::string lockName = hivePath.filename().string() + ".lock";
+  auto listingBefore = fs::is_directory(hiveFolder) ? Listing(hiveFolder) : std::set<std::string>();
+  listingBefore.erase(lockName);
+
+  const int status = InChild([&] {
+    GetParam().inWriter(hivePath);
+    FileHive hive(hivePath, folder / "user.reg");
+    const modRegistro registro(hive, kLocale);
+    registro.CrearClave(kHkeyLocalMachine, "Software\\Nueva");
+    registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", std::string(1 << 16, 'z'));
+    registro.EscribirValor(kHkeyLocalMachine, kKey, "ADODataSource", "7");
+    if (registro.ExisteClave(kHkeyLocalMachine, "Software\\Nueva")) return 1;
+    if (ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")) != previous) return 2;
+    if (ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADODataSource")) != "") return 3;
+    return 0;
+  });
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testing::ReadFile(hivePath), before);
+  if (fs::is_directory(hiveFolder)) {
+    auto listingAfter = Listing(hiveFolder);
+    listingAfter.erase(lockName);
+    EXPECT_EQ(listingAfter, listingBefore);
+  }
+}
+
+fs::path HiveWithAValue(const fs::path& folder) {
+  const fs::path path = folder / "machine.reg";
+  FileHive hive(path, folder / "user.reg");
+  modRegistro(hive, kLocale).EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  return path;
+}
+
+// Root writes anywhere; the writer becomes an ordinary user, as a user without write access
+// to the machine-wide hive is.
+void AsOrdinaryUser(const fs::path&) {
+  if (::geteuid() != 0) return;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    ::_exit(90);
+  }
+}
+
+// No file may grow past the hive's present size, so that every write that adds to it fails.
+void FileSizeLimit(const fs::path& hive, bool ignoreSignal) {
+  ::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
+  const auto size = static_cast<rlim_t>(fs::file_size(hive));
+  const rlimit limit{size, size};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, RefusedWriteTest,
+    ::testing::Values(RefusalCase{"FolderCannotBeCreated",
+                                  [](const fs::path& folder) {
+                                    testing::WriteFile(folder / "regular", "a file, not a folder");
+                                    return folder / "regular" / "torvane2000" / "machine.reg";
+                                  },
+                                  [](const fs::path&) {}},
+                      RefusalCase{"ReadOnlyFolder",
+                                  [](const fs::path& folder) {
+                                    fs::create_directory(folder / "ro");
+                                    const fs::path hive = HiveWithAValue(folder / "ro");
+                                    fs::permissions(
+                                        folder / "ro",
+                                        fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+                                    return hive;
+                                  },
+                                  AsOrdinaryUser},
+                      RefusalCase{"FileSizeLimitWithDefaultSignal", HiveWithAValue,
+                                  [](const fs::path& hive) { FileSizeLimit(hive, false); }},
+                      RefusalCase{"FileSizeLimitWithSignalIgnored", HiveWithAValue,
+                                  [](const fs::path& hive) { FileSizeLimit(hive, true); }}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(FileHiveStore, QueriesFollowTheWin32Contract) {
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV");
+
+  RegistryHandle missing = 0;
+  EXPECT_NE(hive_.RegOpenKey(kHkeyLocalMachine, "Software\\Nada", &missing), kErrorSuccess);
+  EXPECT_EQ(missing, 0u);
+
+  RegistryHandle key = 0;
+  ASSERT_EQ(hive_.RegOpenKey(kHkeyLocalMachine, kKey, &key), kErrorSuccess);
+  EXPECT_NE(key, 0u);
+  std::uint32_t type = 99;
+  std::uint32_t size = 99;
+  EXPECT_EQ(hive_.RegQueryValueEx(key, "Falta", &type, nullptr, &size), winerror::kFileNotFound);
+  EXPECT_EQ(type, 99u);
+  EXPECT_EQ(size, 99u);
+  ASSERT_EQ(hive_.RegQueryValueEx(key, "adoserver", &type, nullptr, &size), kErrorSuccess);
+  EXPECT_EQ(type, kRegSz);
+  EXPECT_EQ(size, 4u);
+  std::uint8_t small[2];
+  size = sizeof small;
+  EXPECT_EQ(hive_.RegQueryValueEx(key, "ADOServer", &type, small, &size), winerror::kMoreData);
+  EXPECT_EQ(size, 4u);
+  std::uint8_t data[4];
+  EXPECT_EQ(hive_.RegQueryValueEx(key, "ADOServer", &type, data, &size), kErrorSuccess);
+  EXPECT_EQ(std::string(data, data + 4), std::string("SRV", 4));
+  EXPECT_EQ(hive_.RegCloseKey(key), kErrorSuccess);
+  EXPECT_EQ(hive_.RegCloseKey(key), winerror::kInvalidHandle);
+  EXPECT_EQ(hive_.RegQueryValueEx(key, "ADOServer", &type, nullptr, &size),
+            winerror::kInvalidHandle);
+}
+
+// The machine-wide hive is readable by every user; a user's own hive and its folder only by
+// that user.
+TEST_F(FileHiveStore, NewHivesGetTheirRootsAccess) {
+  const testing::TempFolder config;
+  FileHive hive(folder_ / "machine" / "machine.reg", config / "torvane2000" / "user.reg");
+  const modRegistro registro(hive, kLocale);
+  registro.CrearClave(kHkeyLocalMachine, "Software");
+  registro.CrearClave(kHkeyCurrentUser, "Software");
+
+  const auto mode = [](const fs::path& path) { return fs::status(path).permissions(); };
+  using fs::perms;
+  EXPECT_EQ(mode(folder_ / "machine" / "machine.reg"),
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  EXPECT_EQ(mode(config / "torvane2000" / "user.reg"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(config / "torvane2000"), perms::owner_all);
+}
+
+}  // namespace
+}  // namespace torvane::settings
