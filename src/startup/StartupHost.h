@@ -27,7 +27,7 @@ class StartupHost {
   // operator; raises a Failure when no entry equals it.
   virtual void ApplyProvider(const std::string& description) = 0;
 
-  virtual void SetServerText(const std::string& text) = 0;       // not a selection
+  virtual void SetServerText(const std::string& text) = 0;  // not a selection
   virtual void SetDestinationText(const std::string& text) = 0;
   virtual void SetDatabaseText(const std::string& text) = 0;
   virtual std::string ServerText() = 0;
@@ -36,7 +36,9 @@ class StartupHost {
 
   // cmdAceptar_Click; true when the backup was made.
   virtual bool RunBackup() = 0;
-  // Ends the program at once with the given exit status; does not return to start-up.
+  // Ends the program with the given exit status: no further window event or handler runs and
+  // the dialog is never shown. Start-up returns at once after calling it, so a host may
+  // either leave the process here or return and let the program's main end it.
   virtual void EndProgram(int exitStatus) = 0;
 };
 

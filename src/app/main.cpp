@@ -1,0 +1,82 @@
+#include <QApplication>
+#include <clocale>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/ProgramMessages.h"
+#include "backup/SystemClock.h"
+#include "common/ApplicationName.h"
+#include "dbaccess/Logins.h"
+#include "dbaccess/OdbcConnectionFactory.h"
+#include "dialog/SystemApplicationFactory.h"
+#include "dialog/frmConexionBaseDeDatos.h"
+#include "settings/NumberLocale.h"
+#include "settings/SystemRegistry.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+#include "startup/ArgumentText.h"
+
+namespace {
+
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// A scheduler mails or logs whatever an unattended run writes, so without a display only the
+// program's own messages and Qt's real errors go out, not its notes about the environment.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::cerr << message.toStdString() << std::endl;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace torvane;
+  std::setlocale(LC_ALL, "");
+
+  const std::string applicationName = ApplicationName();
+  const std::string argumentText = startup::ArgumentText(argc, argv);
+  const bool headless = !HasDisplay();
+  if (headless) {
+    if (!startup::IsEjecucionAutomatica(argumentText)) {
+      std::cerr << applicationName << ": " << app::kNoDisplay << std::endl;
+      return app::kExitCannotRun;
+    }
+    // Nobody could see or answer a window: draw off screen and write messages out instead.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQtNotes);
+  }
+
+  // The command line is this program's own: Qt gets no option from it.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication application(qtArgc, qtArgv);
+
+  const auto registry = settings::CreateSystemRegistry();
+  const settings::NumberLocale locale = settings::NumberLocale::FromUser();
+  const settings::modRegistro registro(*registry, locale);
+  const settings::UserSettings userSettings(*registry);
+  dbaccess::OdbcConnectionFactory connections;
+  const backup::SystemClock clock;
+  const auto applications = discovery::MakeSystemApplicationFactory();
+
+  const dbaccess::LoginSource logins = [] { return dbaccess::LoadLogins(); };
+  const auto messages =
+      headless ? dialog::MessageOutput::StandardError : dialog::MessageOutput::Box;
+
+  dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{
+      registro, userSettings, connections, clock, logins, *applications, applicationName,
+      applicationName, argumentText, dialog::QtMessageBox(messages)});
+  form.Form_Load();
+  if (form.ProgramEnded()) return form.ExitStatus();
+  if (headless) {
+    std::cerr << applicationName << ": " << app::kIncompleteValues << std::endl;
+    return app::kExitCannotRun;
+  }
+  form.show();
+  return application.exec();
+}

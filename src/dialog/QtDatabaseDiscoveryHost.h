@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dialog/DatabaseDiscovery.h"
+#include "dialog/QtWindowHost.h"
+
+namespace torvane::dialog {
+
+// The window as database discovery sees it.
+class QtDatabaseDiscoveryHost : public QtWindowHost<discovery::DatabaseDiscoveryHost> {
+ public:
+  using QtWindowHost::QtWindowHost;
+
+  std::string ProviderText() override;
+  std::string ServerText() override;
+  void SetDatabaseText(const std::string& text) override;
+};
+
+}  // namespace torvane::dialog

@@ -1,0 +1,382 @@
+#include "dialog/frmConexionBaseDeDatos.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <limits>
+
+#include "backup/BackupRun.h"
+#include "common/Failure.h"
+#include "dialog/BrowseFolderModule.h"
+#include "dialog/DatabaseDiscovery.h"
+#include "dialog/QtBackupHost.h"
+#include "dialog/QtDatabaseDiscoveryHost.h"
+#include "dialog/QtFolderChooserHost.h"
+#include "dialog/QtFolderPicker.h"
+#include "dialog/QtLine.h"
+#include "dialog/QtServerDiscoveryHost.h"
+#include "dialog/QtStartupHost.h"
+#include "dialog/QtTwips.h"
+#include "dialog/QtWindowIcon.h"
+#include "dialog/ServerDiscovery.h"
+#include "startup/FormLoad.h"
+
+namespace torvane::dialog {
+
+namespace {
+
+// "Invalid property value", the error a drop-down list raises for a text that is no item.
+constexpr std::int32_t kInvalidPropertyValue = 380;
+
+// The window was laid out for "MS Sans Serif" and "Courier New"; where they are missing,
+// fonts of the same metrics (Liberation) keep the captions inside their boxes.
+QFont SansSerif(qreal points) {
+  QFont font;
+  font.setFamilies(
+      {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(points);
+  // The Arial-like replacements run a little wider than the bitmap "MS Sans Serif", enough to
+  // clip "Proveedor" in its fixed 735-twip box.
+  if (QFontInfo(font).family() != "MS Sans Serif") {
+    font.setLetterSpacing(QFont::PercentageSpacing, 96);
+  }
+  return font;
+}
+
+QFont FixedPitch() {
+  QFont font;
+  font.setFamilies({"Courier New", "Liberation Mono", "Courier", "DejaVu Sans Mono"});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPointSizeF(9.75);
+  return font;
+}
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+void UseHighlightColour(QWidget* widget) {
+  widget->setStyleSheet("color: palette(highlight);");
+}
+
+}  // namespace
+
+frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      services_(std::move(services)),
+      startupHost_(std::make_unique<QtStartupHost>(*this)),
+      backupHost_(std::make_unique<QtBackupHost>(*this)),
+      serverDiscoveryHost_(std::make_unique<QtServerDiscoveryHost>(*this)),
+      databaseDiscoveryHost_(std::make_unique<QtDatabaseDiscoveryHost>(*this)),
+      folderChooserHost_(std::make_unique<QtFolderChooserHost>(*this)) {
+  setObjectName("frmConexionBaseDeDatos");
+  setWindowTitle("Torvane 2000 - Copia de seguridad de Base de Datos");
+  setWindowIcon(QtWindowIcon());
+  setFont(SansSerif(8));
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Window);
+  setFixedSize(TwipsToPixels(6090, logicalDpiX()), TwipsToPixels(4545, logicalDpiY()));
+  CreateControls();
+  ConnectEvents();
+}
+
+frmConexionBaseDeDatos::~frmConexionBaseDeDatos() {
+  if (applicationPointerSet_) QGuiApplication::restoreOverrideCursor();
+}
+
+void frmConexionBaseDeDatos::Place(QWidget* control, int left, int top, int width, int height) {
+  control->setGeometry(TwipsToPixels(left, logicalDpiX()), TwipsToPixels(top, logicalDpiY()),
+                       TwipsToPixels(width, logicalDpiX()), TwipsToPixels(height, logicalDpiY()));
+}
+
+// A label that sizes itself keeps its corner and takes the size of its caption on one line.
+void frmConexionBaseDeDatos::PlaceAutoSized(QLabel* label, int left, int top) {
+  label->move(TwipsToPixels(left, logicalDpiX()), TwipsToPixels(top, logicalDpiY()));
+  label->adjustSize();
+}
+
+void frmConexionBaseDeDatos::CreateControls() {
+  const auto label = [this](const char* name, const char* caption) {
+    auto* control = new QLabel(QString::fromUtf8(caption), this);
+    control->setObjectName(name);
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return control;
+  };
+  const auto button = [this](const char* name, const char* caption) {
+    auto* control = new QPushButton(QString::fromUtf8(caption), this);
+    control->setObjectName(name);
+    // The window has no default button: Enter must press nothing.
+    control->setAutoDefault(false);
+    control->setDefault(false);
+    return control;
+  };
+  const auto textBox = [this](const char* name, const char* text) {
+    auto* control = new QLineEdit(QString::fromUtf8(text), this);
+    control->setObjectName(name);
+    control->setFont(FixedPitch());
+    control->setMaxLength(std::numeric_limits<int>::max());
+    return control;
+  };
+
+  lblInstalacion = label("lblInstalacion", "Torvane 2000");
+  lblInstalacion->setFont(SansSerif(13.5));
+  UseHighlightColour(lblInstalacion);
+  PlaceAutoSized(lblInstalacion, 135, 135);
+
+  Label3 = label("Label3",
+                 "Informe los datos para realizar la conexi\u00f3n, si no los conoce consulte al "
+                 "Administrador del sistema.");
+  Label3->setWordWrap(true);
+  UseHighlightColour(Label3);
+  Place(Label3, 135, 630, 5955, 375);
+
+  Line1 = new QtLine(this);
+  Line1->setObjectName("Line1");
+  Place(Line1, 135, 1080, 6030 - 135 + 15, 15);
+
+  Label2 = label("Label2", "&Proveedor ADO");
+  Label2->setWordWrap(true);
+  Place(Label2, 135, 1215, 735, 375);
+
+  cboProviders = new QComboBox(this);
+  cboProviders->setObjectName("cboProviders");
+  cboProviders->setEditable(false);
+  cboProviders->setFont(FixedPitch());
+  cboProviders->addItem("Microsoft Jet 4.0 OLE DB Provider");
+  cboProviders->addItem("Microsoft OLE DB Provider for SQL Server");
+  cboProviders->setCurrentIndex(-1);
+  Place(cboProviders, 945, 1215, 5100, 360);
+
+  lblServidor = label("lblServidor", "&Nombre del SERVIDOR");
+  Place(lblServidor, 105, 1890, 1740, 195);
+
+  cboServidor = new QComboBox(this);
+  cboServidor->setObjectName("cboServidor");
+  cboServidor->setEditable(true);
+  cboServidor->setInsertPolicy(QComboBox::NoInsert);
+  // Typed text stays as typed: no completion from the list.
+  cboServidor->setCompleter(nullptr);
+  cboServidor->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+  cboServidor->setFont(FixedPitch());
+  Place(cboServidor, 1935, 1770, 4065, 360);
+
+  Label1 = label("Label1", "&Base de datos");
+  PlaceAutoSized(Label1, 825, 2370);
+
+  txtBaseDeDatos = textBox("txtBaseDeDatos", "Torvane2k");
+  Place(txtBaseDeDatos, 1935, 2280, 2340, 360);
+
+  lblUsuario = label("lblUsuario", "Carpeta de &destino");
+  PlaceAutoSized(lblUsuario, 105, 2910);
+
+  txtDestino = textBox("txtDestino", "");
+  Place(txtDestino, 90, 3135, 5535, 360);
+
+  cmdExaminar = button("cmdExaminar", "...");
+  Place(cmdExaminar, 5715, 3150, 285, 330);
+
+  cmdAceptar = button("cmdAceptar", "&Aceptar");
+  Place(cmdAceptar, 3465, 4065, 1230, 375);
+
+  cmdCancelar = button("cmdCancelar", "&Cancelar");
+  Place(cmdCancelar, 4815, 4065, 1230, 375);
+
+  lblMensaje = label("lblMensaje", "...");
+  PlaceAutoSized(lblMensaje, 60, 4260);
+
+  // A label's access key moves the focus to the next control in tab order.
+  Label2->setBuddy(cboProviders);
+  lblServidor->setBuddy(cboServidor);
+  Label1->setBuddy(txtBaseDeDatos);
+  lblUsuario->setBuddy(txtDestino);
+
+  QWidget* const tabOrder[] = {cboProviders, cboServidor, txtBaseDeDatos, txtDestino,
+                               cmdExaminar,  cmdAceptar,  cmdCancelar};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+    setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  }
+  cboProviders->setFocus(Qt::OtherFocusReason);
+}
+
+void frmConexionBaseDeDatos::ConnectEvents() {
+  // activated covers every pick by the operator: mouse, arrow keys and type-ahead on the
+  // closed list. A pick from code goes through SetProviderText, which raises Click itself.
+  connect(cboProviders, &QComboBox::activated, this, [this] { cboProviders_Click(); });
+
+  connect(cboServidor, &QComboBox::activated, this, [this] { cboServidor_Click(); });
+  // An editable combo also reports "activated" when typed text happens to equal an item once
+  // editing finishes; typing must start no discovery, so only real picks are left.
+  disconnect(cboServidor->lineEdit(), &QLineEdit::editingFinished, cboServidor, nullptr);
+
+  connect(cmdExaminar, &QPushButton::clicked, this, [this] { cmdExaminar_Click(); });
+  connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
+  connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, cmdCancelar, &QPushButton::click);
+}
+
+void frmConexionBaseDeDatos::Form_Load() {
+  startup::Form_Load(*startupHost_,
+                     startup::StartupServices{services_.registro, services_.userSettings,
+                                              services_.applicationName, services_.argumentText});
+}
+
+void frmConexionBaseDeDatos::cboProviders_Click() {
+  discovery::cboProviders_Click(*serverDiscoveryHost_, services_.applications);
+}
+
+void frmConexionBaseDeDatos::cboServidor_Click() {
+  discovery::cboServidor_Click(*databaseDiscoveryHost_, services_.connections, services_.logins,
+                               services_.applicationTitle);
+}
+
+void frmConexionBaseDeDatos::cmdExaminar_Click() {
+  QtFolderPicker picker(*this);
+  discovery::cmdExaminar_Click(*folderChooserHost_, picker);
+}
+
+bool frmConexionBaseDeDatos::cmdAceptar_Click() {
+  backup::BackupRun run(*backupHost_, services_.registro, services_.userSettings,
+                        services_.connections, services_.clock, services_.logins,
+                        services_.applicationName);
+  return run.cmdAceptar_Click();
+}
+
+void frmConexionBaseDeDatos::cmdCancelar_Click() {
+  close();
+}
+
+void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
+  programEnded_ = true;
+  exitStatus_ = exitStatus;
+}
+
+std::string frmConexionBaseDeDatos::ProviderText() const {
+  return cboProviders->currentText().toStdString();
+}
+
+void frmConexionBaseDeDatos::SetProviderText(const std::string& text) {
+  const int index = cboProviders->findText(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0) {
+    throw Failure(kInvalidPropertyValue, "El valor de la propiedad no es v\u00e1lido",
+                  "frmConexionBaseDeDatos");
+  }
+  cboProviders->setCurrentIndex(index);
+  cboProviders_Click();
+}
+
+int frmConexionBaseDeDatos::ProviderSelectedIndex() const {
+  return cboProviders->currentIndex();
+}
+
+std::string frmConexionBaseDeDatos::ServerText() const {
+  return cboServidor->currentText().toStdString();
+}
+
+void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
+  cboServidor->setEditText(Q(text));
+}
+
+int frmConexionBaseDeDatos::ServerItemCount() const {
+  return cboServidor->count();
+}
+
+std::string frmConexionBaseDeDatos::ServerItem(int index) const {
+  return cboServidor->itemText(index).toStdString();
+}
+
+void frmConexionBaseDeDatos::AppendServerItem(const std::string& name) {
+  // Adding the first item would make it the current one and overwrite the typed text.
+  const QString text = cboServidor->currentText();
+  cboServidor->addItem(Q(name));
+  if (cboServidor->currentText() != text) cboServidor->setEditText(text);
+}
+
+void frmConexionBaseDeDatos::SetServidorLabelEnabled(bool enabled) {
+  lblServidor->setEnabled(enabled);
+}
+
+void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
+  cboServidor->setEnabled(enabled);
+}
+
+std::string frmConexionBaseDeDatos::DatabaseText() const {
+  return txtBaseDeDatos->text().toStdString();
+}
+
+void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
+  txtBaseDeDatos->setText(Q(text));
+}
+
+std::string frmConexionBaseDeDatos::DestinationText() const {
+  return txtDestino->text().toStdString();
+}
+
+void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
+  txtDestino->setText(Q(text));
+}
+
+std::string frmConexionBaseDeDatos::InstalacionCaption() const {
+  return lblInstalacion->text().toStdString();
+}
+
+void frmConexionBaseDeDatos::SetInstalacionCaption(const std::string& caption) {
+  lblInstalacion->setText(Q(caption));
+  lblInstalacion->adjustSize();
+}
+
+void frmConexionBaseDeDatos::RepaintInstalacion() {
+  lblInstalacion->repaint();
+}
+
+void frmConexionBaseDeDatos::SetWindowPointer(Pointer pointer) {
+  if (pointer == Pointer::Busy) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void frmConexionBaseDeDatos::SetApplicationPointer(Pointer pointer) {
+  if (pointer == Pointer::Busy) {
+    if (applicationPointerSet_) {
+      QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+    } else {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      applicationPointerSet_ = true;
+    }
+  } else if (applicationPointerSet_) {
+    QGuiApplication::restoreOverrideCursor();
+    applicationPointerSet_ = false;
+  }
+}
+
+void frmConexionBaseDeDatos::DoEvents() {
+  QCoreApplication::processEvents();
+}
+
+void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
+                                         const std::string& title) {
+  services_.messages.Show(this, text, icon, title);
+}
+
+void frmConexionBaseDeDatos::SendTab() {
+  QWidget* target = focusWidget() ? focusWidget() : this;
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+}
+
+}  // namespace torvane::dialog

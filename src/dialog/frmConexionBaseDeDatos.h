@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/HostTypes.h"
+#include "dialog/QtDialogServices.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace torvane::dialog {
+
+class QtBackupHost;
+class QtDatabaseDiscoveryHost;
+class QtFolderChooserHost;
+class QtLine;
+class QtServerDiscoveryHost;
+class QtStartupHost;
+
+// The program's only window. Its controls carry the names of the control table as object
+// names, so that tests and accessibility tools find them; the handlers route to the Qt-free
+// start-up, backup and discovery code through the hosts below.
+class frmConexionBaseDeDatos : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(quint8 NumeroDeInstalacion READ NumeroDeInstalacion WRITE SetNumeroDeInstalacion)
+
+ public:
+  explicit frmConexionBaseDeDatos(QtDialogServices services, QWidget* parent = nullptr);
+  ~frmConexionBaseDeDatos() override;
+
+  std::uint8_t NumeroDeInstalacion() const { return mbytNumeroDeInstalacion; }
+  void SetNumeroDeInstalacion(std::uint8_t number) { mbytNumeroDeInstalacion = number; }
+  const std::string& ClaveRegistro() const { return mstrClaveRegistro; }
+  void SetClaveRegistro(const std::string& path) { mstrClaveRegistro = path; }
+  bool EjecucionAutomatica() const { return mblnEjecucionAutomatica; }
+  void SetEjecucionAutomatica(bool value) { mblnEjecucionAutomatica = value; }
+
+  void Form_Load();
+  void cboProviders_Click();
+  void cboServidor_Click();
+  void cmdExaminar_Click();
+  // True when the backup was made.
+  bool cmdAceptar_Click();
+  void cmdCancelar_Click();
+
+  // Set when start-up ended the program; the dialog is then never to be shown.
+  bool ProgramEnded() const { return programEnded_; }
+  int ExitStatus() const { return exitStatus_; }
+  void EndProgram(int exitStatus);
+
+  std::string ProviderText() const;
+  // Selects the item equal to the text and raises its Click; raises a Failure and changes
+  // nothing when no item equals it.
+  void SetProviderText(const std::string& text);
+  int ProviderSelectedIndex() const;
+  std::string ServerText() const;
+  void SetServerText(const std::string& text);
+  int ServerItemCount() const;
+  std::string ServerItem(int index) const;
+  void AppendServerItem(const std::string& name);
+  void SetServidorLabelEnabled(bool enabled);
+  void SetServidorEnabled(bool enabled);
+  std::string DatabaseText() const;
+  void SetDatabaseText(const std::string& text);
+  std::string DestinationText() const;
+  void SetDestinationText(const std::string& text);
+  std::string InstalacionCaption() const;
+  void SetInstalacionCaption(const std::string& caption);
+  void RepaintInstalacion();
+
+  void SetWindowPointer(Pointer pointer);
+  void SetApplicationPointer(Pointer pointer);
+  void DoEvents();
+  void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title);
+  // Queues one Tab press, handled after the running handler has returned.
+  void SendTab();
+
+ private:
+  void CreateControls();
+  void Place(QWidget* control, int left, int top, int width, int height);
+  void PlaceAutoSized(QLabel* label, int left, int top);
+  void ConnectEvents();
+
+  QtDialogServices services_;
+  std::unique_ptr<QtStartupHost> startupHost_;
+  std::unique_ptr<QtBackupHost> backupHost_;
+  std::unique_ptr<QtServerDiscoveryHost> serverDiscoveryHost_;
+  std::unique_ptr<QtDatabaseDiscoveryHost> databaseDiscoveryHost_;
+  std::unique_ptr<QtFolderChooserHost> folderChooserHost_;
+
+  std::uint8_t mbytNumeroDeInstalacion = 0;
+  std::string mstrClaveRegistro;
+  bool mblnEjecucionAutomatica = false;
+
+  bool programEnded_ = false;
+  int exitStatus_ = 0;
+  bool applicationPointerSet_ = false;
+
+  QLabel* lblInstalacion = nullptr;
+  QLabel* Label3 = nullptr;
+  QtLine* Line1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QComboBox* cboProviders = nullptr;
+  QLabel* lblServidor = nullptr;
+  QComboBox* cboServidor = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* txtBaseDeDatos = nullptr;
+  QLabel* lblUsuario = nullptr;
+  QLineEdit* txtDestino = nullptr;
+  QPushButton* cmdExaminar = nullptr;
+  QPushButton* cmdAceptar = nullptr;
+  QPushButton* cmdCancelar = nullptr;
+  QLabel* lblMensaje = nullptr;
+};
+
+}  // namespace torvane::dialog

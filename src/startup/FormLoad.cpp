@@ -1,0 +1,79 @@
+#include "startup/FormLoad.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "startup/ArgumentText.h"
+
+namespace torvane::startup {
+
+namespace {
+
+// Every step from the pointer change on is abandoned on its own failure so that one bad
+// stored value still leaves the others loaded.
+template <class Step>
+void Guarded(Step step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+std::string ThreeDigits(std::uint8_t number) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(number));
+  return digits;
+}
+
+}  // namespace
+
+void Form_Load(StartupHost& host, const StartupServices& services) {
+  std::string clave = "Software\\Torvane2000";
+  host.SetClaveRegistro(clave);
+  const std::uint8_t numero = kNumeroDeInstalacion;
+  host.SetNumeroDeInstalacion(numero);
+  if (numero != 0) {
+    clave += "_" + ThreeDigits(numero);
+    host.SetClaveRegistro(clave);
+  }
+  if (numero != 0) {
+    host.SetInstalacionCaption(host.InstalacionCaption() + " (Instalaci\u00f3n #" +
+                               std::to_string(numero) + ")");
+    host.RepaintInstalacion();
+  }
+
+  const std::string conexion = clave + "\\ConexionDatos";
+  const auto stored = [&](const char* name) {
+    return settings::ToText(
+        services.registro.LeerValor(settings::kHkeyLocalMachine, conexion, name));
+  };
+
+  Guarded([&] { host.SetApplicationPointer(Pointer::Busy); });
+  Guarded([&] { host.DoEvents(); });
+  Guarded([&] { host.ApplyProvider(stored("ADOProvider")); });
+  Guarded([&] { host.SetServerText(stored("ADOServer")); });
+  Guarded([&] {
+    host.SetDestinationText(
+        services.userSettings.GetSetting(services.applicationName, "Configuracion", "Destino"));
+  });
+  Guarded([&] { host.SetDatabaseText(stored("ADODataSource")); });
+
+  bool ended = false;
+  Guarded([&] {
+    const bool automatica = IsEjecucionAutomatica(services.argumentText);
+    host.SetEjecucionAutomatica(automatica);
+    if (!automatica) return;
+    const std::string servidor = host.ServerText();
+    const std::string destino = host.DestinationText();
+    const std::string baseDeDatos = host.DatabaseText();
+    if (servidor.empty() || destino.empty() || baseDeDatos.empty()) return;
+    const bool made = host.RunBackup();
+    ended = true;
+    host.EndProgram(made ? kExitSuccess : kExitBackupFailed);
+  });
+  if (ended) return;
+
+  Guarded([&] { host.SetApplicationPointer(Pointer::Default); });
+}
+
+}  // namespace torvane::startup

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+#include "startup/StartupHost.h"
+
+namespace torvane::startup {
+
+// The installation this build serves; it selects the registry key of the stored values.
+inline constexpr std::uint8_t kNumeroDeInstalacion = 1;
+
+// Exit statuses after an unattended run, so that a scheduler can tell the outcome.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitBackupFailed = 1;
+
+struct StartupServices {
+  const settings::modRegistro& registro;
+  const settings::UserSettings& userSettings;
+  std::string applicationName;
+  std::string argumentText;
+};
+
+// The load handler of the dialog: fixes the installation's key path and heading, fills the
+// fields from the stored values and, on the unattended word with complete values, runs the
+// backup and ends the program. No failure leaves it.
+void Form_Load(StartupHost& host, const StartupServices& services);
+
+}  // namespace torvane::startup

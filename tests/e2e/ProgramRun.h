@@ -1,0 +1,21 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace torvane::e2e {
+
+struct ProgramResult {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with the test's environment minus DISPLAY and WAYLAND_DISPLAY (no test
+// may open a window on the developer's screen) and plus the given variables. A program that
+// is still running after the time limit is killed and reported as not exited.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment);
+
+}  // namespace torvane::e2e

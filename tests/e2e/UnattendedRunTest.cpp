@@ -1,0 +1,200 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "settings/FileHive.h"
+#include "settings/NumberLocale.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+#include "support/LoopbackSsrpGuard.h"
+#include "support/StandinProcess.h"
+
+namespace torvane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MatchesRegex;
+
+constexpr const char* kApplication = "torvane-copia";
+constexpr const char* kDataKey = "Software\\Torvane2000_001\\ConexionDatos";
+constexpr const char* kSqlServer = "Microsoft OLE DB Provider for SQL Server";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<fs::path> BackupFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("KOTA_Torvane_", 0) == 0) {
+      files.push_back(entry.path());
+    }
+  }
+  return files;
+}
+
+class UnattendedRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The stored provider is the SQL Server one, so start-up runs server discovery.
+    const auto unsafe = support::UnsafeSsrpTargets();
+    ASSERT_FALSE(unsafe.has_value()) << "refusing to run server discovery: " << *unsafe;
+    hives = standin.directory() / "hives";
+    fs::create_directories(hives);
+  }
+
+  void Store(const std::string& server, const std::string& database,
+             const std::string& destination) {
+    registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOProvider", kSqlServer);
+    registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer", server);
+    registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", database);
+    userSettings.SaveSetting(kApplication, "Configuracion", "Destino", destination);
+  }
+
+  std::string Stored(const std::string& name) const {
+    return settings::ToText(registro.LeerValor(settings::kHkeyLocalMachine, kDataKey, name));
+  }
+
+  std::string StoredDestination() const {
+    return userSettings.GetSetting(kApplication, "Configuracion", "Destino");
+  }
+
+  ProgramResult Run(const std::vector<std::string>& arguments) {
+    return RunProgram(TORVANE_PROGRAM_PATH, arguments,
+                      {{"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
+                       {"TORVANE_USER_HIVE", (hives / "user.reg").string()},
+                       {"TORVANE_PRIMARY_USER", "sa"},
+                       {"TORVANE_PRIMARY_PASSWORD", "Clave-sa-1"},
+                       {"TORVANE_FALLBACK_USER", "sistema"},
+                       {"TORVANE_FALLBACK_PASSWORD", "Clave-sistema-1"}});
+  }
+
+  std::string Destination() const { return standin.backupFolder().string() + "/"; }
+
+  testsupport::StandinProcess standin;
+  fs::path hives;
+  settings::FileHive hive{standin.directory() / "hives" / "machine.reg",
+                          standin.directory() / "hives" / "user.reg"};
+  settings::NumberLocale locale;
+  settings::modRegistro registro{hive, locale};
+  settings::UserSettings userSettings{hive};
+};
+
+class UnattendedWord : public UnattendedRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UnattendedWord, ACompleteStoredSetMakesTheBackupSilently) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result = Run({GetParam()});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+  const auto files = BackupFiles(standin.backupFolder());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_THAT(files[0].filename().string(),
+              MatchesRegex("KOTA_Torvane_[0-9]{4}_[0-9]{2}_[0-9]{2}_[0-9]{4}\\.bak"));
+  EXPECT_EQ(Stored("ADOServer"), standin.serverAddress());
+  EXPECT_EQ(Stored("ADODataSource"), "Torvane2k");
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyLetterCase, UnattendedWord,
+                         testing::Values("EJECUCIONAUTOMATICA", "ejecucionautomatica",
+                                         "EjecucionAutomatica"));
+
+TEST_F(UnattendedRun, AFailingBackupReportsOnStandardErrorAndExitsOne) {
+  const std::string missing = (standin.backupFolder() / "no-existe").string() + "/";
+  Store(standin.serverAddress(), "Torvane2k", missing);
+  const std::string machineBefore = ReadFile(hives / "machine.reg");
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  // The whole report but the minute of the run, which the test cannot know beforehand.
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                       "Cannot open backup device '" +
+                                       missing +
+                                       "KOTA_Torvane_[0-9]{4}_[0-9]{2}_[0-9]{2}_[0-9]{4}\\.bak'\\. "
+                                       "Operating system error 3\\(The system cannot find the path "
+                                       "specified\\.\\)\\. \\(3201\\)\n"
+                                       "FreeTDS, SQL Server\n"));
+  EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
+  EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore)
+      << "a failed run leaves the connection values of the last good run";
+  EXPECT_EQ(StoredDestination(), missing);
+}
+
+TEST_F(UnattendedRun, RefusedLoginsShowTheFallbackFailureOnly) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result =
+      RunProgram(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"},
+                 {{"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
+                  {"TORVANE_USER_HIVE", (hives / "user.reg").string()},
+                  {"TORVANE_PRIMARY_PASSWORD", "mala"},
+                  {"TORVANE_FALLBACK_PASSWORD", "mala"}});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "torvane-copia: Se obtuvo el siguiente error: \n"
+            "Login failed for user 'sistema'. (18456)\n"
+            "FreeTDS, SQL Server\n");
+}
+
+TEST_F(UnattendedRun, TheWordWithASecondArgumentIsAnInteractiveStart) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA", "otro"});
+
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: no hay pantalla[^\n]*\n"));
+  EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
+}
+
+TEST_F(UnattendedRun, NoArgumentAndNoDisplayCannotOpenTheDialog) {
+  const ProgramResult result = Run({});
+
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: no hay pantalla[^\n]*\n"));
+}
+
+struct Incomplete {
+  const char* name;
+  bool server;
+  bool database;
+  bool destination;
+};
+
+class IncompleteValues : public UnattendedRun, public testing::WithParamInterface<Incomplete> {};
+
+TEST_P(IncompleteValues, ExitTwoWithAClearMessageAndNoBackup) {
+  Store(GetParam().server ? standin.serverAddress() : "", GetParam().database ? "Torvane2k" : "",
+        GetParam().destination ? Destination() : "");
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"});
+
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: faltan datos guardados[^\n]*\n"));
+  EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMissingValue, IncompleteValues,
+                         testing::Values(Incomplete{"NoServer", false, true, true},
+                                         Incomplete{"NoDatabase", true, false, true},
+                                         Incomplete{"NoDestination", true, true, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace torvane::e2e

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DialogFixture.h"
+#include "dialog/ServerDiscovery.h"
+#include "dialog/frmConexionBaseDeDatos.h"
+#include "support/CallLog.h"
+#include "support/StandinProcess.h"
+
+namespace torvane::gui {
+
+// Server discovery as the program does it, over SSRP and the real sockets, with a line in a
+// shared log for every enumeration, so that its order against the connections shows.
+class LoggedSystemDiscovery : public discovery::ApplicationFactory {
+ public:
+  explicit LoggedSystemDiscovery(support::SharedCallLog log);
+  std::unique_ptr<discovery::Application> CreateApplication() override;
+
+ private:
+  support::SharedCallLog log_;
+  std::unique_ptr<discovery::ApplicationFactory> system_;
+};
+
+// The real window with the program's own server discovery, pointed at a stand-in's SSRP
+// port (or a closed one), over an in-memory registry and scripted connections.
+class StandinDialogFixture {
+ public:
+  explicit StandinDialogFixture(std::string argumentText = "");
+
+  // Points discovery in this process at 127.0.0.1:port only; the quiet time stays short
+  // because every reply here comes from loopback.
+  static void PointDiscoveryAt(int port);
+
+  dialog::frmConexionBaseDeDatos& form();
+  template <class Widget>
+  Widget* Find(const char* name) {
+    return form().findChild<Widget*>(name);
+  }
+  std::vector<QString> ServerItems();
+
+  support::SharedCallLog log = support::NewCallLog();
+  support::MemoryRegistry memory;
+  settings::NumberLocale locale;
+  settings::modRegistro registro{memory, locale};
+  settings::UserSettings userSettings{memory};
+  support::ScriptedConnectionFactory connections;
+  support::FixedClock clock;
+  LoggedSystemDiscovery servers{log};
+  std::vector<SeenBox> boxes;
+
+  void Store(const std::string& provider, const std::string& server, const std::string& database,
+             const std::string& destination);
+
+ private:
+  std::string argumentText_;
+  std::unique_ptr<dialog::frmConexionBaseDeDatos> form_;
+};
+
+// Why discovery must not run in this process, or empty when it may.
+QString UnsafeDiscoveryEnvironment();
+
+}  // namespace torvane::gui

@@ -1,0 +1,426 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtTest>
+
+#include "DialogFixture.h"
+#include "backup/BackupMessages.h"
+#include "common/Failure.h"
+#include "dialog/QtFolderPicker.h"
+
+using torvane::Failure;
+using torvane::gui::DialogFixture;
+using torvane::gui::kJet;
+using torvane::gui::kSqlServer;
+using torvane::support::ConnectionOp;
+
+namespace {
+
+int Px(int twips) {
+  return (twips * 96 + 720) / 1440;
+}
+
+QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+void ShowAndActivate(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+const char* const kTabOrder[] = {"cboProviders", "cboServidor", "txtBaseDeDatos", "txtDestino",
+                                 "cmdExaminar",  "cmdAceptar",  "cmdCancelar"};
+
+// The widget that takes the focus for a control: an editable combo's line edit stands for it.
+QWidget* FocusOf(QWidget* control) {
+  return control->focusProxy() ? control->focusProxy() : control;
+}
+
+}  // namespace
+
+class frmConexionBaseDeDatosTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0); }
+
+  void controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Label3") << "Label3"
+                            << QString::fromUtf8(
+                                   "Informe los datos para realizar la conexi\u00f3n, si no los "
+                                   "conoce consulte al Administrador del sistema.")
+                            << TwipsRect(135, 630, 5955, 375);
+    QTest::newRow("Label2") << "Label2"
+                            << "&Proveedor ADO" << TwipsRect(135, 1215, 735, 375);
+    QTest::newRow("cboProviders") << "cboProviders"
+                                  << "" << TwipsRect(945, 1215, 5100, 360);
+    QTest::newRow("lblServidor") << "lblServidor"
+                                 << "&Nombre del SERVIDOR" << TwipsRect(105, 1890, 1740, 195);
+    QTest::newRow("cboServidor") << "cboServidor"
+                                 << "" << TwipsRect(1935, 1770, 4065, 360);
+    QTest::newRow("txtBaseDeDatos") << "txtBaseDeDatos"
+                                    << "Torvane2k" << TwipsRect(1935, 2280, 2340, 360);
+    QTest::newRow("txtDestino") << "txtDestino"
+                                << "" << TwipsRect(90, 3135, 5535, 360);
+    QTest::newRow("cmdExaminar") << "cmdExaminar"
+                                 << "..." << TwipsRect(5715, 3150, 285, 330);
+    QTest::newRow("cmdAceptar") << "cmdAceptar"
+                                << "&Aceptar" << TwipsRect(3465, 4065, 1230, 375);
+    QTest::newRow("cmdCancelar") << "cmdCancelar"
+                                 << "&Cancelar" << TwipsRect(4815, 4065, 1230, 375);
+  }
+
+  // The design-time contents, before start-up replaces them.
+  void controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    DialogFixture fixture;
+    QWidget* control = fixture.Find<QWidget>(name.toUtf8().constData());
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(), geometry);
+    QVERIFY(control->isEnabled());
+    QString shown;
+    if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text();
+    if (auto* button = qobject_cast<QPushButton*>(control)) shown = button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) shown = edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(control)) shown = combo->currentText();
+    QCOMPARE(shown, text);
+  }
+
+  void window() {
+    DialogFixture fixture;
+    auto& form = fixture.form();
+    QCOMPARE(form.windowTitle(), QString("Torvane 2000 - Copia de seguridad de Base de Datos"));
+    QCOMPARE(form.size(), QSize(406, 303));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(form.windowIcon().availableSizes().contains(QSize(16, 16)));
+    auto* providers = fixture.Find<QComboBox>("cboProviders");
+    QCOMPARE(providers->count(), 2);
+    QCOMPARE(providers->itemText(0), QString(kJet));
+    QCOMPARE(providers->itemText(1), QString(kSqlServer));
+    QCOMPARE(providers->currentIndex(), -1);
+    QVERIFY(providers->font().fixedPitch());
+    QCOMPARE(fixture.Find<QLabel>("lblMensaje")->text(), QString("..."));
+    QCOMPARE(fixture.Find<QLabel>("lblMensaje")->pos(), QPoint(Px(60), Px(4260)));
+    const QColor highlight = form.palette().color(QPalette::Highlight);
+    auto* heading = fixture.Find<QLabel>("lblInstalacion");
+    heading->ensurePolished();
+    QCOMPARE(heading->palette().color(QPalette::WindowText), highlight);
+  }
+
+  void firstStartEmptiesTheFields() {
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    QCOMPARE(fixture.Find<QComboBox>("cboProviders")->currentIndex(), -1);
+    QCOMPARE(fixture.Find<QComboBox>("cboServidor")->currentText(), QString());
+    QCOMPARE(fixture.Find<QLineEdit>("txtBaseDeDatos")->text(), QString());
+    QCOMPARE(fixture.Find<QLineEdit>("txtDestino")->text(), QString());
+    QVERIFY(fixture.Find<QComboBox>("cboServidor")->isEnabled());
+    QVERIFY(fixture.Find<QLabel>("lblServidor")->isEnabled());
+    QCOMPARE(fixture.form().ClaveRegistro(), std::string("Software\\Torvane2000_001"));
+    QCOMPARE(fixture.form().property("NumeroDeInstalacion").toInt(), 1);
+    QVERIFY(!fixture.form().EjecucionAutomatica());
+    QVERIFY(!fixture.form().ProgramEnded());
+  }
+
+  void titleLabelGrows() {
+    DialogFixture fixture;
+    auto* heading = fixture.Find<QLabel>("lblInstalacion");
+    const QRect before = heading->geometry();
+    const QRect description = fixture.Find<QLabel>("Label3")->geometry();
+    fixture.form().Form_Load();
+    QCOMPARE(heading->text(), QString::fromUtf8("Torvane 2000 (Instalaci\u00f3n #1)"));
+    QCOMPARE(heading->pos(), before.topLeft());
+    QVERIFY(heading->width() > before.width());
+    QVERIFY(heading->width() >= heading->fontMetrics().horizontalAdvance(heading->text()));
+    QCOMPARE(fixture.Find<QLabel>("Label3")->geometry(), description);
+  }
+
+  void tabOrder() {
+    DialogFixture fixture;
+    auto& form = fixture.form();
+    ShowAndActivate(form);
+    QCOMPARE(QApplication::focusWidget(), FocusOf(fixture.Find<QWidget>("cboProviders")));
+    for (std::size_t i = 1; i <= std::size(kTabOrder); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(),
+               FocusOf(fixture.Find<QWidget>(kTabOrder[i % std::size(kTabOrder)])));
+    }
+  }
+
+  void accessKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << "cboProviders";
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << "cboServidor";
+    QTest::newRow("Alt+B") << int(Qt::Key_B) << "txtBaseDeDatos";
+    QTest::newRow("Alt+D") << int(Qt::Key_D) << "txtDestino";
+  }
+
+  void accessKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, target);
+    DialogFixture fixture;
+    ShowAndActivate(fixture.form());
+    fixture.Find<QWidget>("cmdCancelar")->setFocus();
+    QTest::keyClick(&fixture.form(), static_cast<Qt::Key>(key), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(),
+             FocusOf(fixture.Find<QWidget>(target.toUtf8().constData())));
+    QVERIFY(fixture.form().isVisible());
+  }
+
+  void altAPressesAceptar() {
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QTest::keyClick(&fixture.form(), Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(fixture.boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
+  }
+
+  void closingStoresNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("focus");
+    for (const char* focus : kTabOrder) {
+      QTest::newRow(qPrintable(QString("Esc in ") + focus)) << "Esc" << focus;
+    }
+    QTest::newRow("Alt+C") << "Alt+C"
+                           << "txtDestino";
+    QTest::newRow("close button") << "close"
+                                  << "txtBaseDeDatos";
+  }
+
+  void closingStoresNothing() {
+    QFETCH(QString, how);
+    QFETCH(QString, focus);
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    fixture.Find<QLineEdit>("txtDestino")->setText("/srv/nueva/");
+    fixture.Find<QLineEdit>("txtBaseDeDatos")->setText("OtraBase");
+    fixture.Find<QWidget>(focus.toUtf8().constData())->setFocus();
+    if (how == "Esc") {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (how == "Alt+C") {
+      QTest::keyClick(&fixture.form(), Qt::Key_C, Qt::AltModifier);
+    } else {
+      fixture.form().windowHandle()->close();
+    }
+    QTRY_VERIFY(!fixture.form().isVisible());
+    // The only window, closing it ends the event loop and so the program.
+    QVERIFY(fixture.form().testAttribute(Qt::WA_QuitOnClose));
+    QVERIFY(!fixture.form().windowHandle()->isVisible());
+    QCOMPARE(fixture.connections.attempts(), 0);
+    QCOMPARE(fixture.StoredDestination(), std::string());
+    QVERIFY(!fixture.registro.ExisteClave(torvane::settings::kHkeyLocalMachine,
+                                          "Software\\Torvane2000_001"));
+    QVERIFY(fixture.boxes.empty());
+  }
+
+  void enterStartsNothing_data() {
+    QTest::addColumn<QString>("focus");
+    for (const char* focus : kTabOrder) {
+      if (QString(focus).startsWith("cmd")) continue;
+      QTest::newRow(focus) << focus;
+    }
+  }
+
+  void enterStartsNothing() {
+    QFETCH(QString, focus);
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    fixture.Find<QWidget>(focus.toUtf8().constData())->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QTest::qWait(50);
+    QCOMPARE(fixture.connections.attempts(), 0);
+    QVERIFY(fixture.boxes.empty());
+    QVERIFY(fixture.form().isVisible());
+  }
+
+  void providerListTakesNoTyping() {
+    DialogFixture fixture;
+    ShowAndActivate(fixture.form());
+    auto* providers = fixture.Find<QComboBox>("cboProviders");
+    QVERIFY(!providers->isEditable());
+    QVERIFY(providers->lineEdit() == nullptr);
+    QTest::keyClicks(providers, "zzz hola");
+    QCOMPARE(providers->currentIndex(), -1);
+    QCOMPARE(providers->currentText(), QString());
+    QCOMPARE(providers->count(), 2);
+  }
+
+  void providerFromCodeRaisesClickAndUnknownTextFails() {
+    DialogFixture fixture;
+    fixture.servers.names = {"SRV1", "SRV2"};
+    auto& form = fixture.form();
+    form.SetProviderText(kSqlServer);
+    QCOMPARE(fixture.servers.enumerations, 1);
+    QCOMPARE(fixture.Find<QComboBox>("cboServidor")->count(), 2);
+    form.SetProviderText(kJet);
+    QVERIFY(!fixture.Find<QComboBox>("cboServidor")->isEnabled());
+    QVERIFY(!fixture.Find<QLabel>("lblServidor")->isEnabled());
+    QVERIFY_THROWS_EXCEPTION(Failure,
+                             form.SetProviderText("microsoft ole db provider for sql server"));
+    QCOMPARE(form.ProviderSelectedIndex(), 0);
+    QCOMPARE(fixture.servers.enumerations, 1);
+  }
+
+  void providerPickedWithArrowKeysRaisesClick() {
+    DialogFixture fixture;
+    ShowAndActivate(fixture.form());
+    auto* providers = fixture.Find<QComboBox>("cboProviders");
+    providers->setFocus();
+    QTest::keyClick(providers, Qt::Key_Down);
+    QTest::keyClick(providers, Qt::Key_Down);
+    QCOMPARE(providers->currentIndex(), 1);
+    QCOMPARE(fixture.servers.enumerations, 1);
+    QVERIFY(fixture.Find<QComboBox>("cboServidor")->isEnabled());
+  }
+
+  void startupKeepsTheStoredServerText() {
+    DialogFixture fixture;
+    fixture.servers.names = {"SRV1", "SRV2"};
+    fixture.Store(kSqlServer, "OTRO", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    auto* servers = fixture.Find<QComboBox>("cboServidor");
+    QCOMPARE(servers->count(), 2);
+    QCOMPARE(servers->currentText(), QString("OTRO"));
+    QVERIFY(fixture.servers.busyWhileListing);
+    QCOMPARE(fixture.connections.attempts(), 0);
+  }
+
+  void serverClickOnlyWhenTheOperatorPicks() {
+    DialogFixture fixture;
+    fixture.servers.names = {"SRV1", "SRV2"};
+    fixture.connections.SetRows(torvane::support::ScriptedConnectionFactory::kEveryAttempt,
+                                {{{"Database_name", "master"}}, {{"Database_name", "Torvane_X"}}});
+    fixture.Store(kSqlServer, "", "", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    auto* servers = fixture.Find<QComboBox>("cboServidor");
+    servers->setFocus();
+    QTest::keyClicks(servers->lineEdit(), "SRV2");
+    QTest::keyClick(servers->lineEdit(), Qt::Key_Return);
+    fixture.Find<QWidget>("txtDestino")->setFocus();
+    fixture.form().SetServerText("SRV1");
+    fixture.form().AppendServerItem("SRV3");
+    QCOMPARE(fixture.connections.attempts(), 0);
+    QCOMPARE(servers->currentText(), QString("SRV1"));
+
+    servers->setFocus();
+    QTest::keyClick(servers, Qt::Key_Down);
+    QCOMPARE(fixture.connections.attempts(), 1);
+    QCOMPARE(fixture.Find<QLineEdit>("txtBaseDeDatos")->text(), QString("Torvane_X"));
+  }
+
+  void pointersDuringARun() {
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    bool busy = false;
+    auto& form = fixture.form();
+    fixture.connections.OnExecute([&](const std::string&) {
+      busy = form.testAttribute(Qt::WA_SetCursor) && form.cursor().shape() == Qt::WaitCursor;
+    });
+    QVERIFY(form.cmdAceptar_Click());
+    QVERIFY(busy);
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  void messagesOfARun_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("argumentText");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("success") << false << "" << 1 << int(QMessageBox::Information);
+    QTest::newRow("failure") << true << "" << 1 << int(QMessageBox::Critical);
+    QTest::newRow("unattended success") << false << "EJECUCIONAUTOMATICA" << 0 << 0;
+    QTest::newRow("unattended failure")
+        << true << "EJECUCIONAUTOMATICA" << 1 << int(QMessageBox::Critical);
+  }
+
+  // Run from the dialog: with the unattended word but no stored destination start-up leaves
+  // the window open, and the flag still silences the success message.
+  void messagesOfARun() {
+    QFETCH(bool, fails);
+    QFETCH(QString, argumentText);
+    QFETCH(int, boxes);
+    QFETCH(int, icon);
+    DialogFixture fixture(argumentText.toStdString());
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "");
+    const Failure refused(18456, "Login failed for user 'sistema'.", "Microsoft OLE DB Provider");
+    if (fails) {
+      fixture.connections.FailOn(torvane::support::ScriptedConnectionFactory::kEveryAttempt,
+                                 ConnectionOp::Open, refused);
+    }
+    fixture.form().Form_Load();
+    QVERIFY(!fixture.form().ProgramEnded());
+    fixture.Find<QLineEdit>("txtDestino")->setText("/srv/copias/");
+    fixture.form().SetServerText("SRV9");
+    ShowAndActivate(fixture.form());
+    QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+    QCOMPARE(static_cast<int>(fixture.boxes.size()), boxes);
+    if (boxes == 0) return;
+    const auto& box = fixture.boxes.front();
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.title, QString(torvane::gui::kApplication));
+    const QString expected =
+        fails ? QString::fromStdString(torvane::backup::ErrorReportText(refused)).remove('\r')
+              : QString(torvane::backup::kBackupSucceeded);
+    QCOMPARE(box.text, expected);
+    QCOMPARE(fixture.StoredDestination(), std::string("/srv/copias/"));
+    QCOMPARE(fixture.Stored("ADOServer"), fails ? std::string("SRV1") : std::string("SRV9"));
+  }
+
+  void unattendedCompleteRunEndsWithoutShowing() {
+    DialogFixture fixture("ejecucionautomatica");
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    QVERIFY(fixture.form().ProgramEnded());
+    QCOMPARE(fixture.form().ExitStatus(), 0);
+    QVERIFY(!fixture.form().isVisible());
+    QVERIFY(fixture.boxes.empty());
+    QCOMPARE(fixture.connections.attempts(), 1);
+  }
+
+  void folderChooserFillsTheDestinationAndMovesOn() {
+    DialogFixture fixture;
+    ShowAndActivate(fixture.form());
+    auto* destination = fixture.Find<QLineEdit>("txtDestino");
+    destination->setText("escrito");
+    torvane::dialog::QtFolderPicker::CancelNext();
+    QTest::mouseClick(fixture.Find<QPushButton>("cmdExaminar"), Qt::LeftButton);
+    QCOMPARE(destination->text(), QString("escrito"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    torvane::dialog::QtFolderPicker::AnswerNextWith(folder.path());
+    QTest::mouseClick(fixture.Find<QPushButton>("cmdExaminar"), Qt::LeftButton);
+    QCOMPARE(destination->text(), QDir::toNativeSeparators(folder.path()) + "\\");
+    QTRY_COMPARE(QApplication::focusWidget(), fixture.Find<QWidget>("cmdAceptar"));
+  }
+};
+
+QTEST_MAIN(frmConexionBaseDeDatosTest)
+#include "frmConexionBaseDeDatosTest.moc"
