@@ -17,6 +17,7 @@
 #include "Login7.h"
 #include "Prelogin.h"
 #include "ProtocolError.h"
+#include "RpcRequest.h"
 #include "StopSignal.h"
 #include "TsqlTokenizer.h"
 #include "Utf16.h"
@@ -74,6 +75,26 @@ class DeviceClaim {
     return paths;
   }
 };
+
+std::string TdsVersionName(std::uint32_t version) {
+  switch (version) {
+    case kTds71:
+      return "7.1";
+    case kTds72:
+      return "7.2";
+    case 0x730A0003:
+      return "7.3A";
+    case 0x730B0003:
+      return "7.3B";
+    case kTds74:
+      return "7.4";
+    default: {
+      char text[16];
+      std::snprintf(text, sizeof text, "0x%08X", version);
+      return text;
+    }
+  }
+}
 
 std::string Fixed3(double value) {
   char text[64];
@@ -263,7 +284,7 @@ void TdsSession::Handle(const TdsMessage& message) {
   } else if (loggedIn_ && type == TdsPacketType::SqlBatch) {
     HandleBatch(message);
   } else if (loggedIn_ && type == TdsPacketType::Rpc) {
-    HandleUnsupported("remote procedure calls");
+    HandleRpc(message);
   } else if (loggedIn_ && type == TdsPacketType::TransactionManager) {
     HandleUnsupported("transaction manager requests");
   } else {
@@ -297,9 +318,12 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
   const DatabaseConfig* database = login.database.empty() ? nullptr : FindDatabase(login.database);
   const bool databaseOk = login.database.empty() || database != nullptr;
 
-  nlohmann::json event = {
-      {"connection", id_},      {"user", login.userName},       {"database", login.database},
-      {"host", login.hostName}, {"application", login.appName}, {"tds_version", login.tdsVersion}};
+  nlohmann::json event = {{"connection", id_},
+                          {"user", login.userName},
+                          {"database", login.database},
+                          {"host", login.hostName},
+                          {"application", login.appName},
+                          {"tds_version", TdsVersionName(login.tdsVersion)}};
   TdsTokenWriter tokens(tdsVersion_);
   const std::string failed = "Login failed for user '" + login.userName + "'.";
   if (!accountOk) {
@@ -345,64 +369,169 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
   }
 }
 
-void TdsSession::HandleBatch(const TdsMessage& message) {
-  std::span<const std::uint8_t> text(message.payload);
-  if (tdsVersion_ >= kTds72) {
-    if (text.size() < 4) {
-      throw ProtocolError("SQL batch without its headers");
-    }
-    const std::size_t headers =
-        static_cast<std::size_t>(text[0]) | static_cast<std::size_t>(text[1]) << 8 |
-        static_cast<std::size_t>(text[2]) << 16 | static_cast<std::size_t>(text[3]) << 24;
-    if (headers < 4 || headers > text.size()) {
-      throw ProtocolError("SQL batch headers of length " + std::to_string(headers) +
-                          " do not fit the message");
-    }
-    text = text.subspan(headers);
+std::span<const std::uint8_t> TdsSession::StripHeaders(
+    std::span<const std::uint8_t> payload) const {
+  if (tdsVersion_ < kTds72) {
+    return payload;
   }
+  if (payload.size() < 4) {
+    throw ProtocolError("request without its headers");
+  }
+  const std::size_t headers =
+      static_cast<std::size_t>(payload[0]) | static_cast<std::size_t>(payload[1]) << 8 |
+      static_cast<std::size_t>(payload[2]) << 16 | static_cast<std::size_t>(payload[3]) << 24;
+  if (headers < 4 || headers > payload.size()) {
+    throw ProtocolError("request headers of length " + std::to_string(headers) +
+                        " do not fit the message");
+  }
+  return payload.subspan(headers);
+}
+
+bool TdsSession::AnswerDelay() {
+  const auto outcome = Delay(config_.faults.answerDelayMs);
+  if (outcome == DelayOutcome::Attention) {
+    AnswerAttention();
+    return false;
+  }
+  if (outcome != DelayOutcome::Elapsed) {
+    EndAfter(outcome);
+  }
+  return true;
+}
+
+void TdsSession::HandleBatch(const TdsMessage& message) {
+  const auto text = StripHeaders(message.payload);
   if (text.size() % 2 != 0) {
     throw ProtocolError("SQL batch text of odd length");
   }
-  const std::string sql = Utf16LeToUtf8(text);
-  log_.Write("batch", {{"connection", id_}, {"text", sql}});
+  TdsTokenWriter tokens(tdsVersion_);
+  inProcedure_ = false;
+  if (RunStatements(Utf16LeToUtf8(text), tokens, "")) {
+    SendTokens(tokens);
+  }
+}
+
+bool TdsSession::RunStatements(const std::string& sql, TdsTokenWriter& out,
+                               const std::string& via) {
+  nlohmann::json event = {{"connection", id_}, {"text", sql}};
+  if (!via.empty()) {
+    event["rpc"] = via;
+  }
+  log_.Write("batch", event);
   if (config_.faults.closeBeforeAnswer) {
     throw ConnectionEnd{"fault: close before answer"};
   }
-  if (const auto outcome = Delay(config_.faults.answerDelayMs); outcome != DelayOutcome::Elapsed) {
-    if (outcome == DelayOutcome::Attention) {
-      AnswerAttention();
-      return;
-    }
-    EndAfter(outcome);
+  if (!AnswerDelay()) {
+    return false;
   }
-
-  TdsTokenWriter tokens(tdsVersion_);
   std::vector<TsqlStatement> statements;
   try {
     statements = ParseBatch(sql);
   } catch (const TsqlSyntaxError& e) {
-    tokens.Message(Message(e.number(), 1, 15, e.what()));
-    tokens.Done(kDoneError, 0, 0);
-    SendTokens(tokens);
-    return;
+    out.Message(Message(e.number(), 1, 15, e.what()));
+    EndStatement(out, kDoneError);
+    return true;
   }
-  if (statements.empty()) {
-    tokens.Done(kDoneFinal, 0, 0);
+  if (statements.empty() && !inProcedure_) {
+    out.Done(kDoneFinal, 0, 0);
   }
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const std::uint16_t more = i + 1 < statements.size() ? kDoneMore : kDoneFinal;
-    if (!Execute(statements[i], tokens, more)) {
-      return;
+    if (!Execute(statements[i], out, more)) {
+      return false;
     }
   }
+  return true;
+}
+
+void TdsSession::EndStatement(TdsTokenWriter& out, std::uint16_t status, std::uint16_t command,
+                              std::uint64_t rows) {
+  if (inProcedure_) {
+    out.DoneInProc(static_cast<std::uint16_t>(status | kDoneMore), command, rows);
+  } else {
+    out.Done(status, command, rows);
+  }
+}
+
+void TdsSession::HandleRpc(const TdsMessage& message) {
+  RpcRequest call;
+  try {
+    call = ParseRpc(StripHeaders(message.payload));
+  } catch (const UnsupportedRpc& e) {
+    HandleUnsupported(std::string("remote procedure calls with ") + e.what());
+    return;
+  }
+  const std::string name = call.procName.empty() ? ProcedureNameForId(call.procId) : call.procName;
+  auto text = [&](std::size_t index) -> std::optional<std::string> {
+    return index < call.parameters.size() ? call.parameters[index].text : std::nullopt;
+  };
+  auto integer = [&](std::size_t index) -> std::optional<std::int64_t> {
+    return index < call.parameters.size() ? call.parameters[index].integer : std::nullopt;
+  };
+
+  TdsTokenWriter tokens(tdsVersion_);
+  inProcedure_ = true;
+  std::optional<std::int32_t> handleOut;
+  bool failed = false;
+  if (!call.procName.empty()) {
+    log_.Write("rpc", {{"connection", id_}, {"procedure", name}});
+    if (!AnswerDelay()) {
+      return;
+    }
+    const auto statements = [&]() -> std::vector<TsqlStatement> {
+      try {
+        return ParseBatch("EXEC " + call.procName);
+      } catch (const TsqlSyntaxError&) {
+        return {ProcedureCall{call.procName}};
+      }
+    }();
+    if (statements.size() == 1 && std::holds_alternative<SpDatabasesCall>(statements[0])) {
+      SpDatabases(tokens, kDoneMore);
+    } else {
+      tokens.Message(Message(2812, 62, 16, "Could not find stored procedure '" + name + "'."));
+      failed = true;
+    }
+  } else if (call.procId == 10 && text(0)) {  // sp_executesql @stmt, @params, ...
+    if (!RunStatements(*text(0), tokens, name)) {
+      return;
+    }
+  } else if ((call.procId == 13 || call.procId == 11) && text(2)) {
+    // sp_prepexec / sp_prepare @handle OUTPUT, @params, @stmt, ...
+    handleOut = nextHandle_++;
+    prepared_[*handleOut] = *text(2);
+    if (call.procId == 13 && !RunStatements(*text(2), tokens, name)) {
+      return;
+    }
+  } else if (call.procId == 12 && integer(0)) {  // sp_execute @handle, ...
+    const auto found = prepared_.find(static_cast<std::int32_t>(*integer(0)));
+    if (found == prepared_.end()) {
+      tokens.Message(Message(
+          8179, 4, 16,
+          "Could not find prepared statement with handle " + std::to_string(*integer(0)) + "."));
+      failed = true;
+    } else if (!RunStatements(found->second, tokens, name)) {
+      return;
+    }
+  } else if (call.procId == 15 && integer(0)) {  // sp_unprepare @handle
+    prepared_.erase(static_cast<std::int32_t>(*integer(0)));
+  } else {
+    log_.Write("rpc", {{"connection", id_}, {"procedure", name}});
+    tokens.Message(Message(2812, 62, 16, "Could not find stored procedure '" + name + "'."));
+    failed = true;
+  }
+  inProcedure_ = false;
+  tokens.ReturnStatus(failed ? -6 : 0);
+  if (handleOut) {
+    tokens.ReturnValueInt(0, "", *handleOut);
+  }
+  tokens.DoneProc(failed ? kDoneError : kDoneFinal, kCmdExecute, 0);
   SendTokens(tokens);
 }
 
-void TdsSession::HandleUnsupported(const char* what) {
+void TdsSession::HandleUnsupported(const std::string& what) {
   log_.Write("unsupported", {{"connection", id_}, {"request", what}});
   TdsTokenWriter tokens(tdsVersion_);
-  tokens.Message(
-      Message(40000, 1, 16, std::string("The stand-in server does not support ") + what + "."));
+  tokens.Message(Message(40000, 1, 16, "The stand-in server does not support " + what + "."));
   tokens.Done(kDoneError, 0, 0);
   SendTokens(tokens);
 }
@@ -412,23 +541,23 @@ bool TdsSession::Execute(const TsqlStatement& statement, TdsTokenWriter& out, st
     SpDatabases(out, more);
   } else if (const auto* call = std::get_if<ProcedureCall>(&statement)) {
     out.Message(Message(2812, 62, 16, "Could not find stored procedure '" + call->name + "'."));
-    out.Done(more | kDoneError, 0, 0);
+    EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
   } else if (const auto* use = std::get_if<UseDatabase>(&statement)) {
     if (const DatabaseConfig* database = FindDatabase(use->database)) {
       out.EnvChange(kEnvDatabase, database->name, database_);
       database_ = database->name;
       out.Message(Message(5701, 1, 0, "Changed database context to '" + database_ + "'."));
-      out.Done(more, 0, 0);
+      EndStatement(out, more);
     } else {
       out.Message(Message(911, 1, 16,
                           "Database '" + use->database +
                               "' does not exist. Make sure that the name is entered correctly."));
-      out.Done(more | kDoneError, 0, 0);
+      EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
     }
   } else if (const auto* backup = std::get_if<BackupDatabase>(&statement)) {
     return Backup(*backup, out, more);
   } else {
-    out.Done(more, 0, 0);
+    EndStatement(out, more);
   }
   return true;
 }
@@ -444,8 +573,10 @@ void TdsSession::SpDatabases(TdsTokenWriter& out, std::uint16_t more) {
     out.Row(columns, {CellValue{database.name}, CellValue{database.sizeKb}, CellValue{}});
   }
   out.DoneInProc(kDoneMore | kDoneCount, kCmdSelect, config_.databases.size());
-  out.ReturnStatus(0);
-  out.DoneProc(more, kCmdExecute, 0);
+  if (!inProcedure_) {
+    out.ReturnStatus(0);
+    out.DoneProc(more, kCmdExecute, 0);
+  }
 }
 
 bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, std::uint16_t more) {
@@ -461,7 +592,7 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
                         "Database '" + statement.database +
                             "' does not exist. Make sure that the name is entered correctly."));
     out.Message(terminating);
-    out.Done(more | kDoneError, 0, 0);
+    EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
     return true;
   }
 
@@ -522,7 +653,7 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
     log_.Write("backup", event);
     out.Message(*failure);
     out.Message(terminating);
-    out.Done(more | kDoneError, 0, 0);
+    EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
     return true;
   }
   if (outcome != DelayOutcome::Elapsed) {
@@ -551,7 +682,7 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
                       "BACKUP DATABASE successfully processed " + std::to_string(pages) +
                           " pages in " + Fixed3(seconds) + " seconds (" +
                           Fixed3(megabytes / seconds) + " MB/sec)."));
-  out.Done(more, 0, 0);
+  EndStatement(out, more);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ class TdsSession {
   std::uint32_t tdsVersion_ = kTds74;
   std::size_t packetSize_ = 4096;
   std::string database_ = "master";
+  // Inside an RPC every statement ends with DONEINPROC, and the call itself with DONEPROC.
+  bool inProcedure_ = false;
+  std::map<std::int32_t, std::string> prepared_;
+  std::int32_t nextHandle_ = 1;
 
   // Reads and drops everything until the client leaves (the "never answer" fault).
   void Swallow();
@@ -54,10 +59,19 @@ class TdsSession {
   void AnswerAttention();
   [[noreturn]] void EndAfter(DelayOutcome outcome);
 
+  std::span<const std::uint8_t> StripHeaders(std::span<const std::uint8_t> payload) const;
+  // Waits the "answer slowly" fault's time; false when the client cancelled meanwhile.
+  bool AnswerDelay();
   void Handle(const TdsMessage& message);
   void HandleLogin(const TdsMessage& message);
   void HandleBatch(const TdsMessage& message);
-  void HandleUnsupported(const char* what);
+  void HandleRpc(const TdsMessage& message);
+  void HandleUnsupported(const std::string& what);
+  // Logs and runs the statements of one batch or procedure call into `out`; false when the
+  // client cancelled and has been answered already.
+  bool RunStatements(const std::string& sql, TdsTokenWriter& out, const std::string& via);
+  void EndStatement(TdsTokenWriter& out, std::uint16_t status, std::uint16_t command = 0,
+                    std::uint64_t rows = 0);
   // False when the client cancelled and has been answered already.
   bool Execute(const TsqlStatement& statement, TdsTokenWriter& out, std::uint16_t more);
   bool Backup(const BackupDatabase& statement, TdsTokenWriter& out, std::uint16_t more);

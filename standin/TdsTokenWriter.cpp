@@ -15,6 +15,7 @@ constexpr std::uint8_t kTokenLoginAck = 0xAD;
 constexpr std::uint8_t kTokenColMetadata = 0x81;
 constexpr std::uint8_t kTokenRow = 0xD1;
 constexpr std::uint8_t kTokenReturnStatus = 0x79;
+constexpr std::uint8_t kTokenReturnValue = 0xAC;
 constexpr std::uint8_t kTokenDone = 0xFD;
 constexpr std::uint8_t kTokenDoneProc = 0xFE;
 constexpr std::uint8_t kTokenDoneInProc = 0xFF;
@@ -215,6 +216,24 @@ void TdsTokenWriter::Row(const std::vector<ColumnSpec>& columns,
 
 void TdsTokenWriter::ReturnStatus(std::int32_t value) {
   U8(kTokenReturnStatus);
+  U32(static_cast<std::uint32_t>(value));
+}
+
+void TdsTokenWriter::ReturnValueInt(std::uint16_t ordinal, std::string_view name,
+                                    std::int32_t value) {
+  U8(kTokenReturnValue);
+  U16(ordinal);
+  BVarChar(name);
+  U8(0x01);  // an output parameter
+  if (Wide()) {
+    U32(0);
+  } else {
+    U16(0);
+  }
+  U16(0x0001);
+  U8(kTypeIntN);
+  U8(4);
+  U8(4);
   U32(static_cast<std::uint32_t>(value));
 }
 

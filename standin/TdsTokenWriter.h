@@ -56,6 +56,8 @@ class TdsTokenWriter {
   void ColMetadata(const std::vector<ColumnSpec>& columns);
   void Row(const std::vector<ColumnSpec>& columns, const std::vector<CellValue>& cells);
   void ReturnStatus(std::int32_t value);
+  // An int output parameter of an RPC, such as the handle sp_prepexec gives back.
+  void ReturnValueInt(std::uint16_t ordinal, std::string_view name, std::int32_t value);
   void Done(std::uint16_t status, std::uint16_t command, std::uint64_t rows);
   void DoneInProc(std::uint16_t status, std::uint16_t command, std::uint64_t rows);
   void DoneProc(std::uint16_t status, std::uint16_t command, std::uint64_t rows);

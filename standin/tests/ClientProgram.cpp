@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace torvane::standin::testing {
+namespace torvane::standin::clients {
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input,
                          std::chrono::seconds limit) {
@@ -95,4 +95,4 @@ ProgramResult RunIsql(int port, const std::string& user, const std::string& pass
   return RunProgram({"isql", "-v", "-b", "-k", connection}, input);
 }
 
-}  // namespace torvane::standin::testing
+}  // namespace torvane::standin::clients

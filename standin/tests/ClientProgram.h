@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace torvane::standin::testing {
+namespace torvane::standin::clients {
 
 struct ProgramResult {
   int exitCode = -1;   // -1 when it had to be killed
@@ -24,4 +24,4 @@ ProgramResult RunTsql(int port, const std::string& user, const std::string& pass
 ProgramResult RunIsql(int port, const std::string& user, const std::string& password,
                       const std::string& input, const std::string& database = "");
 
-}  // namespace torvane::standin::testing
+}  // namespace torvane::standin::clients

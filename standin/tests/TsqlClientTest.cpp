@@ -3,7 +3,7 @@
 #include "ClientProgram.h"
 #include "support/StandinProcess.h"
 
-namespace torvane::standin::testing {
+namespace torvane::standin::clients {
 namespace {
 
 using testsupport::StandinProcess;
@@ -29,4 +29,4 @@ TEST(TsqlClient, GoodLoginListsTheDatabasesInConfiguredOrder) {
 }
 
 }  // namespace
-}  // namespace torvane::standin::testing
+}  // namespace torvane::standin::clients
