@@ -221,6 +221,35 @@ TEST_F(BackupRunIntegrationTest, QuotedNamesReachTheServerIntact) {
                           standin->backupFolder().string() + "/O''Hara ñ/" + kFileName + "'"));
 }
 
+// The statement carries no options, so a second run within the same minute appends a second
+// backup set to the same file instead of replacing it.
+TEST_F(BackupRunIntegrationTest, SecondRunInTheSameMinuteAppendsASecondSet) {
+  StartStandin();
+
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(Run());
+
+  std::vector<int> sets;
+  for (const auto& event : standin->events("backup")) {
+    EXPECT_EQ(event.at("path"), (standin->backupFolder() / kFileName).string());
+    sets.push_back(event.at("set"));
+  }
+  EXPECT_THAT(sets, ElementsAre(1, 2));
+}
+
+// An empty folder leaves a bare file name, which the server puts in its own default folder.
+TEST_F(BackupRunIntegrationTest, EmptyDestinationLeavesThePlaceToTheServer) {
+  StartStandin();
+  host.destination = "";
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_THAT(BackupBatches(),
+              ElementsAre("BACKUP DATABASE [Torvane2k] TO DISK = N'" + kFileName + "'"));
+  EXPECT_TRUE(fs::is_regular_file(standin->backupFolder() / kFileName));
+  EXPECT_EQ(userSettings.GetSetting(kApplication, "Configuracion", "Destino"), "");
+}
+
 TEST_F(BackupRunIntegrationTest, RefusedPrimaryLoginFallsBackWithoutShowingIt) {
   StandinOptions options;
   options.accounts = {{"sistema", "Clave-sistema-1"}};
