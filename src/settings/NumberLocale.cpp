@@ -53,12 +53,14 @@ bool IsDigit(char32_t c) {
   return c >= U'0' && c <= U'9';
 }
 
+#ifndef _WIN32
 // A separator as the C library or Windows gives it: its first character, or none.
 char32_t FirstCharacter(const std::string& text) {
   if (text.empty()) return U'\0';
   const char32_t code = Decode(text).front();
   return code == kNotACharacter ? static_cast<unsigned char>(text.front()) : code;
 }
+#endif
 
 }  // namespace
 
