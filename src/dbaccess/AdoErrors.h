@@ -26,6 +26,9 @@ inline constexpr const char* kNoDefaultDriverText =
     "Data source name not found and no default driver specified";
 inline constexpr const char* kOdbcProviderSource = "Microsoft OLE DB Provider for ODBC Drivers";
 
+// ODBC's own text (SQLSTATE 01S00) for a value that the driver cannot be given.
+inline constexpr const char* kInvalidAttributeText = "Invalid connection string attribute";
+
 // DB_E_BADINITSTRING, raised by the OLE DB service components.
 inline constexpr std::int32_t kErrorBadInitString = -2147217805;
 inline constexpr const char* kBadInitStringText =

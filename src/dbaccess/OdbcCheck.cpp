@@ -9,8 +9,8 @@ namespace {
 
 bool EndsStatement(const DiagnosticRecord& record) {
   const std::string_view state = record.state;
-  return state.substr(0, 2) == "08" || state.substr(0, 3) == "HYT" || state == "HY008" ||
-         state == "HY010";
+  return state == "08S01" || state == "08001" || state == "08003" || state.substr(0, 3) == "HYT" ||
+         state == "HY008" || state == "HY010";
 }
 
 }  // namespace

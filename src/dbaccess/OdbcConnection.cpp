@@ -107,14 +107,16 @@ struct OdbcConnection::Impl {
     if (!IsSqlServerProvider(provider)) {
       RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
     }
-    const std::string password = attributes.password.value_or("");
-    context = FailureContext{"", {password, QuoteOdbcValue(password)}};
+    context = FailureContext{"", {attributes.password.value_or("")}};
 
     environment = Allocate(SQL_HANDLE_ENV, nullptr, context);
     Require(
         SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
         environment, context);
     context.driver = ChosenDriver();
+    if (const auto quoted = QuoteOdbcValue(context.secrets.front(), context.driver)) {
+      context.secrets.push_back(*quoted);
+    }
     connection = Allocate(SQL_HANDLE_DBC, &environment, context);
 
     const auto timeout = static_cast<SQLULEN>(std::max(settings.loginTimeoutSeconds, 0));

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <string_view>
 
+#include "common/Failure.h"
+#include "dbaccess/AdoErrors.h"
+
 namespace torvane::dbaccess {
 
 namespace {
@@ -32,23 +35,31 @@ bool IsLocalName(std::string_view host) {
   return host.empty() || host == "." || Lower(host) == "(local)";
 }
 
-void Append(std::string& out, std::string_view keyword, const std::string& value) {
+void Append(std::string& out, std::string_view keyword, const std::string& value,
+            const std::string& driver) {
+  const std::optional<std::string> quoted = QuoteOdbcValue(value, driver);
+  if (!quoted) {
+    throw Failure(kErrorUnspecified,
+                  std::string(kInvalidAttributeText) + ": " + std::string(keyword), driver);
+  }
   out += keyword;
   out += '=';
-  out += QuoteOdbcValue(value);
+  out += *quoted;
   out += ';';
 }
 
 }  // namespace
 
-std::string QuoteOdbcValue(const std::string& value) {
+std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::string& driver) {
   const bool needsBraces = value.find_first_of(";{}") != std::string::npos ||
                            (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
   if (!needsBraces) return value;
+  const bool freeTds = IsFreeTdsDriver(driver);
+  if (freeTds && value.find("};") != std::string::npos) return std::nullopt;
   std::string quoted = "{";
   for (const char c : value) {
     quoted += c;
-    if (c == '}') quoted += '}';
+    if (c == '}' && !freeTds) quoted += '}';
   }
   quoted += '}';
   return quoted;
@@ -83,12 +94,12 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
     if (c == '}') out += '}';
   }
   out += "};";
-  Append(out, "SERVER", ServerForDriver(attributes.server.value_or(""), driver));
+  Append(out, "SERVER", ServerForDriver(attributes.server.value_or(""), driver), driver);
   if (attributes.database && !attributes.database->empty()) {
-    Append(out, "DATABASE", *attributes.database);
+    Append(out, "DATABASE", *attributes.database, driver);
   }
-  Append(out, "UID", attributes.user.value_or(""));
-  Append(out, "PWD", attributes.password.value_or(""));
+  Append(out, "UID", attributes.user.value_or(""), driver);
+  Append(out, "PWD", attributes.password.value_or(""), driver);
   if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
   const std::string_view extra = Trim(extraAttributes);
   if (!extra.empty()) {

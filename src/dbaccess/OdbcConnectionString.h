@@ -1,25 +1,29 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "dbaccess/OleDbConnectionString.h"
 
 namespace torvane::dbaccess {
 
-// The value as an ODBC connection string takes it: in braces, with "}" doubled, whenever it
-// could otherwise end its attribute early or lose blanks, so that no value can add or change
-// an attribute.
-std::string QuoteOdbcValue(const std::string& value);
-
 // True for the FreeTDS driver, by its registered name or its library's file name.
 bool IsFreeTdsDriver(const std::string& driver);
+
+// The value as the driver reads it back from an ODBC connection string: in braces whenever it
+// could otherwise end its attribute early or lose blanks, so that no value can add or change
+// an attribute. Inside the braces ODBC doubles "}"; FreeTDS instead ends the value at the
+// first "}" that a ";" or the end follows and takes every other "}" as it stands, so for it
+// nothing is doubled, and a value holding "};" cannot be written at all (std::nullopt).
+std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::string& driver);
 
 // The server name in the form the driver understands. FreeTDS knows neither the "tcp:"
 // prefix nor "(local)" and "."; it resolves "host\instance" itself.
 std::string ServerForDriver(const std::string& server, const std::string& driver);
 
 // The ODBC connection string for the SQL Server provider's attributes, every value quoted;
-// extraAttributes (the operator's own, already in ODBC form) follow at the end.
+// extraAttributes (the operator's own, already in ODBC form) follow at the end. Raises a
+// failure that names the attribute, never its value, when a value cannot be quoted.
 std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
                                       const std::string& driver,
                                       const std::string& extraAttributes);

@@ -21,10 +21,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// Connection and time-out states are the driver's account of the link, whatever native
-// number it attaches (FreeTDS gives its own 200xx numbers there).
+// The driver's and the driver manager's own account of the link and the clock, whatever
+// native number they attach (FreeTDS gives its 200xx numbers there). Other connection states
+// can carry a server's message: FreeTDS files 911 under "08004".
 bool IsLinkState(const std::string& state) {
-  return StartsWith(state, "08") || StartsWith(state, "HYT") || StartsWith(state, "IM");
+  return state == "08S01" || state == "08001" || StartsWith(state, "HYT") ||
+         StartsWith(state, "IM");
 }
 
 bool IsServerError(const DiagnosticRecord& record) {

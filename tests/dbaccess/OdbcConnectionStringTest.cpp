@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Failure.h"
+#include "dbaccess/AdoErrors.h"
+
 namespace torvane::dbaccess {
 namespace {
 
-// Splits an ODBC connection string by the ODBC rules, the way a driver reads it.
-std::vector<std::pair<std::string, std::string>> ReadOdbc(const std::string& text) {
-  std::vector<std::pair<std::string, std::string>> attributes;
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// Splits a connection string the way the driver reads it back: by the ODBC rules ("}}"
+// inside braces is one "}"), or as FreeTDS does (a braced value ends at the first "}" that a
+// ";" or the end follows).
+Attributes ReadBack(const std::string& text, bool freeTds) {
+  Attributes attributes;
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t equals = text.find('=', i);
@@ -19,13 +26,16 @@ std::vector<std::pair<std::string, std::string>> ReadOdbc(const std::string& tex
     if (i < text.size() && text[i] == '{') {
       for (++i; i < text.size(); ++i) {
         if (text[i] == '}') {
-          if (i + 1 < text.size() && text[i + 1] == '}') {
+          const bool atEnd = i + 1 >= text.size() || text[i + 1] == ';';
+          if (!freeTds && !atEnd && text[i + 1] == '}') {
             value += '}';
             ++i;
             continue;
           }
-          ++i;
-          break;
+          if (!freeTds || atEnd) {
+            ++i;
+            break;
+          }
         }
         value += text[i];
       }
@@ -41,26 +51,49 @@ std::vector<std::pair<std::string, std::string>> ReadOdbc(const std::string& tex
   return attributes;
 }
 
-class QuoteTest : public ::testing::TestWithParam<std::string> {};
+const std::string kMicrosoft = "ODBC Driver 17 for SQL Server";
+const std::string kFreeTds = "FreeTDS";
+
+struct QuoteCase {
+  std::string value;
+  std::string driver;
+};
+
+class QuoteTest : public ::testing::TestWithParam<QuoteCase> {};
 
 TEST_P(QuoteTest, EveryValueComesBackAsOneAttributeUnchanged) {
-  const std::string& value = GetParam();
-  const auto read = ReadOdbc("PWD=" + QuoteOdbcValue(value) + ";UID=sa;");
-  ASSERT_EQ(read.size(), 2u);
-  EXPECT_EQ(read[0], (std::pair<std::string, std::string>{"PWD", value}));
-  EXPECT_EQ(read[1], (std::pair<std::string, std::string>{"UID", "sa"}));
+  const QuoteCase& c = GetParam();
+  const std::optional<std::string> quoted = QuoteOdbcValue(c.value, c.driver);
+  ASSERT_TRUE(quoted.has_value());
+  const Attributes read = ReadBack("PWD=" + *quoted + ";UID=sa;", c.driver == kFreeTds);
+  EXPECT_EQ(read, (Attributes{{"PWD", c.value}, {"UID", "sa"}}));
+}
+
+std::vector<QuoteCase> ForBothDrivers(const std::vector<std::string>& values) {
+  std::vector<QuoteCase> cases;
+  for (const std::string& driver : {kMicrosoft, kFreeTds}) {
+    for (const std::string& value : values) cases.push_back({value, driver});
+  }
+  return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, QuoteTest,
-                         ::testing::Values("plain", "", "a;b", "x;DATABASE=master", "{abc}", "}{",
-                                           "a}}b", "}", "{", "a=b", " lead", "trail ",
-                                           "p;UID=evil;PWD=", "ñandú;€"));
+                         ::testing::ValuesIn(ForBothDrivers(
+                             {"plain", "", "a;b", "x;DATABASE=master", "{abc}", "}{", "a}}b", "}",
+                              "{", "a=b", " lead", "trail ", "p;UID=evil;PWD=", "x}", "ñandú;€",
+                              "a}b;DRIVER=Bogus;x"})));
 
-TEST(QuoteTest, PlainValuesStayUnquoted) {
-  EXPECT_EQ(QuoteOdbcValue("Clave-sa-1"), "Clave-sa-1");
-  EXPECT_EQ(QuoteOdbcValue("a=b"), "a=b");
-  EXPECT_EQ(QuoteOdbcValue("a;b"), "{a;b}");
-  EXPECT_EQ(QuoteOdbcValue("a}b"), "{a}}b}");
+TEST(QuoteTest, PlainValuesStayUnquotedAndOnlyOdbcProperDoublesTheBrace) {
+  EXPECT_EQ(QuoteOdbcValue("Clave-sa-1", kFreeTds), "Clave-sa-1");
+  EXPECT_EQ(QuoteOdbcValue("a=b", kMicrosoft), "a=b");
+  EXPECT_EQ(QuoteOdbcValue("a;b", kFreeTds), "{a;b}");
+  EXPECT_EQ(QuoteOdbcValue("a}b", kMicrosoft), "{a}}b}");
+  EXPECT_EQ(QuoteOdbcValue("a}b", kFreeTds), "{a}b}");
+}
+
+TEST(QuoteTest, FreeTdsCannotBeGivenAValueHoldingTheEndOfABracedValue) {
+  EXPECT_EQ(QuoteOdbcValue("x};UID=evil", kFreeTds), std::nullopt);
+  EXPECT_EQ(QuoteOdbcValue("x};UID=evil", kMicrosoft), "{x}};UID=evil}");
 }
 
 struct ServerCase {
@@ -99,20 +132,20 @@ TEST(DriverKindTest, FreeTdsIsKnownByNameOrLibrary) {
   EXPECT_FALSE(IsFreeTdsDriver("SQL Server"));
 }
 
-OleDbConnectionString Attributes(std::string server, std::optional<std::string> database,
-                                 std::string user, std::string password) {
+OleDbConnectionString Provider(std::string server, std::optional<std::string> database,
+                               std::string user, std::string password) {
   return {"SQLOLEDB", std::move(server), std::move(database), std::move(user), std::move(password)};
 }
 
 TEST(BuildOdbcTest, FreeTdsGetsItsProtocolVersionAndCharset) {
   EXPECT_EQ(
-      BuildOdbcConnectionString(Attributes("tcp:127.0.0.1,1433", "DB1", "sa", "x"), "FreeTDS", ""),
+      BuildOdbcConnectionString(Provider("tcp:127.0.0.1,1433", "DB1", "sa", "x"), "FreeTDS", ""),
       "DRIVER={FreeTDS};SERVER=127.0.0.1,1433;DATABASE=DB1;UID=sa;PWD=x;"
       "TDS_Version=7.4;ClientCharset=UTF-8;");
 }
 
 TEST(BuildOdbcTest, OtherDriversGetTheAttributesAloneAndTheOperatorsExtrasLast) {
-  EXPECT_EQ(BuildOdbcConnectionString(Attributes("SRV1", std::nullopt, "sa", ""),
+  EXPECT_EQ(BuildOdbcConnectionString(Provider("SRV1", std::nullopt, "sa", ""),
                                       "ODBC Driver 18 for SQL Server",
                                       " Encrypt=yes;TrustServerCertificate=yes "),
             "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV1;UID=sa;PWD=;"
@@ -120,8 +153,8 @@ TEST(BuildOdbcTest, OtherDriversGetTheAttributesAloneAndTheOperatorsExtrasLast) 
 }
 
 TEST(BuildOdbcTest, AnEmptyDatabaseLeavesTheLoginsDefault) {
-  const auto read =
-      ReadOdbc(BuildOdbcConnectionString(Attributes("SRV1", "", "sa", ""), "FreeTDS", ""));
+  const Attributes read =
+      ReadBack(BuildOdbcConnectionString(Provider("SRV1", "", "sa", ""), kFreeTds, ""), true);
   for (const auto& [key, value] : read) EXPECT_NE(key, "DATABASE");
 }
 
@@ -132,30 +165,49 @@ struct HostileCase {
   std::string password;
 };
 
-class HostileValuesTest : public ::testing::TestWithParam<HostileCase> {};
+class HostileValuesTest : public ::testing::TestWithParam<std::tuple<std::string, HostileCase>> {};
 
 TEST_P(HostileValuesTest, NoValueAddsOrChangesAnAttribute) {
-  const HostileCase& c = GetParam();
-  const auto read = ReadOdbc(BuildOdbcConnectionString(
-      Attributes(c.server, c.database, c.user, c.password), "ODBC Driver 17 for SQL Server", ""));
-  const std::vector<std::pair<std::string, std::string>> expected{
-      {"DRIVER", "ODBC Driver 17 for SQL Server"},
-      {"SERVER", c.server},
-      {"DATABASE", c.database},
-      {"UID", c.user},
-      {"PWD", c.password}};
-  EXPECT_EQ(read, expected);
+  const auto& [driver, c] = GetParam();
+  const Attributes read = ReadBack(
+      BuildOdbcConnectionString(Provider(c.server, c.database, c.user, c.password), driver, ""),
+      driver == kFreeTds);
+  ASSERT_GE(read.size(), 5u);
+  const Attributes mapped(read.begin(), read.begin() + 5);
+  const Attributes expected{{"DRIVER", driver},
+                            {"SERVER", c.server},
+                            {"DATABASE", c.database},
+                            {"UID", c.user},
+                            {"PWD", c.password}};
+  EXPECT_EQ(mapped, expected);
+  const Attributes added(read.begin() + 5, read.end());
+  EXPECT_EQ(added, driver == kFreeTds
+                       ? (Attributes{{"TDS_Version", "7.4"}, {"ClientCharset", "UTF-8"}})
+                       : Attributes{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, HostileValuesTest,
-                         ::testing::Values(HostileCase{"SRV1;DATABASE=master", "DB1", "sa", "x"},
-                                           HostileCase{"SRV1", "DB1};UID={sa", "sa", "x"},
-                                           HostileCase{"SRV1", "DB1", "sa",
-                                                       "x;Trusted_Connection=yes"},
-                                           HostileCase{"SRV1", "DB1", "sa", "}x;DRIVER={evil}"},
-                                           HostileCase{"SRV1", "DB1", "sa", "{x}"},
-                                           HostileCase{"SRV1", "DB1", " sa ", " x "},
-                                           HostileCase{"SRV1", "D=B", "u=v", "p=q"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostileValuesTest,
+    ::testing::Combine(
+        ::testing::Values(kMicrosoft, kFreeTds),
+        ::testing::Values(HostileCase{"127.0.0.1,1;DATABASE=master", "DB1", "sa", "x"},
+                          HostileCase{"SRV1", "DB1}UID={sa;", "sa", "x"},
+                          HostileCase{"SRV1", "DB1", "sa", "x;Trusted_Connection=yes"},
+                          HostileCase{"SRV1", "DB1", "sa", "}x;DRIVER={evil}"},
+                          HostileCase{"SRV1", "DB1", "sa", "{x}"},
+                          HostileCase{"SRV1", "DB1", " sa ", " x "},
+                          HostileCase{"SRV1", "D=B", "u=v", "p=q"})));
+
+TEST(HostileValuesTest, AValueFreeTdsCannotTakeFailsWithoutShowingIt) {
+  try {
+    BuildOdbcConnectionString(Provider("SRV1", "DB1", "sa", "s3cret};UID=evil"), kFreeTds, "");
+    FAIL() << "built";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kErrorUnspecified);
+    EXPECT_EQ(failure.description(), std::string(kInvalidAttributeText) + ": PWD");
+    EXPECT_EQ(failure.source(), kFreeTds);
+  }
+}
 
 }  // namespace
 }  // namespace torvane::dbaccess

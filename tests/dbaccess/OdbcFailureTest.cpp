@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Cannot open backup device 'X:\\KOTA.bak'. Operating system error 3.",
                       "FreeTDS, SQL Server"},
         SelectionCase{"CauseBeforeSummary",
-                      {{"42000", 911, kPrefix + "Database 'Nada' does not exist."}, kBackupSummary},
+                      {{"08004", 911, kPrefix + "Database 'Nada' does not exist."}, kBackupSummary},
                       911,
                       "Database 'Nada' does not exist.",
                       "FreeTDS, SQL Server"},
