@@ -1,11 +1,17 @@
 #include "support/StandinProcess.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "support/WineHostProcess.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +24,29 @@
 namespace torvane::testsupport {
 namespace {
 
+#ifdef _WIN32
+// Under Wine the stand-in runs on the host, so the directory is named by its host path with no
+// drive: from the test it lies on the current drive, which Wine maps to the host's root for a
+// test that runs in the build tree. Server and test then read the same folder names, as the
+// backup destination needs.
+std::filesystem::path MakeTemporaryDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  const std::string root = base != nullptr && *base != '\0' ? base : "/tmp";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string host = root + "/tds-standin-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount64()) + "-" + std::to_string(attempt);
+    const std::filesystem::path path(host);
+    if (!std::filesystem::create_directory(path)) continue;
+    if (support::wine::HostPath(std::filesystem::absolute(path)) != host) {
+      throw std::runtime_error(
+          "the current drive is not the host's root: run the tests from "
+          "the build tree");
+    }
+    return path;
+  }
+  throw std::runtime_error("cannot create a temporary directory in " + root);
+}
+#else
 std::filesystem::path MakeTemporaryDirectory() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = (std::filesystem::path(base != nullptr && *base != '\0' ? base : "/tmp") /
@@ -29,6 +58,7 @@ std::filesystem::path MakeTemporaryDirectory() {
   }
   return pattern;
 }
+#endif
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -91,6 +121,40 @@ void StandinProcess::Start(nlohmann::json config) {
 #ifndef TORVANE_STANDIN_PATH
   (void)config;
   throw std::runtime_error("built without the tds-standin target");
+#elif defined(_WIN32)
+  directory_ = MakeTemporaryDirectory();
+  const std::string host = directory_.generic_string();
+  if (!config.contains("default_backup_folder")) {
+    config["default_backup_folder"] = host + "/backups";
+  }
+  backupFolder_ = config["default_backup_folder"].get<std::string>();
+  std::filesystem::create_directories(backupFolder_);
+  std::ofstream(configPath()) << config.dump(2) << "\n";
+
+  // Wine starts the Linux program without pipes: its output goes to a file, polled here.
+  pid_ = support::wine::StartHostProcess(
+      {TORVANE_STANDIN_PATH, "--config", host + "/config.json", "--bind", "127.0.0.1", "--port",
+       "0", "--ssrp-port", "0", "--events", host + "/events.jsonl"},
+      host + "/stdout.log", host + "/stderr.log", std::chrono::minutes(5));
+  std::string output;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((output = ReadFile(directory_ / "stdout.log")).find("ready\n") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      Stop();
+      throw std::runtime_error("tds-standin did not start: " + output + ReadFile(stderrPath()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::istringstream lines(output);
+  std::string key;
+  int value = 0;
+  while (lines >> key) {
+    if (key == "tds-port" && lines >> value) {
+      port_ = value;
+    } else if (key == "ssrp-port" && lines >> value) {
+      ssrpPort_ = value;
+    }
+  }
 #else
   directory_ = MakeTemporaryDirectory();
   if (!config.contains("default_backup_folder")) {
@@ -165,6 +229,14 @@ StandinProcess::~StandinProcess() {
 }
 
 int StandinProcess::Stop() {
+#ifdef _WIN32
+  // The host process has no handle under Wine, so its exit status cannot be had.
+  if (pid_ > 0) {
+    support::wine::StopHostProcess(pid_, std::chrono::seconds(10));
+    pid_ = -1;
+  }
+  return status_;
+#else
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
@@ -176,6 +248,7 @@ int StandinProcess::Stop() {
     stdoutFd_ = -1;
   }
   return status_;
+#endif
 }
 
 std::string StandinProcess::serverAddress() const {
