@@ -205,11 +205,15 @@ TEST_F(BackupRunTest, BothLoginsRefusedGiveOneReportWithTheFallbacksFailure) {
   StorePrevious();
   connections.FailOn(1, ConnectionOp::Open, LoginFailed("sa"));
   connections.FailOn(2, ConnectionOp::Open, LoginFailed("sistema"));
+  const auto log = ShareOneLog();
 
   EXPECT_FALSE(Run());
 
   ExpectOneError(LoginFailed("sistema"));
-  EXPECT_THAT(Only(connections.calls(), "2:"),
+  ASSERT_THAT(log->calls(), SizeIs(::testing::Ge(3u)));
+  EXPECT_THAT(std::vector<std::string>(log->calls().end() - 3, log->calls().end()),
+              ElementsAre("SetPointer(0)", "ShowMessage", "2:Destroy"));
+  EXPECT_THAT(Only(log->calls(), "2:"),
               ElementsAre("2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
                           "2:SetCommandTimeout(2000)", "2:Open", "2:Destroy"));
   ExpectPreviousValuesKept();
@@ -240,7 +244,7 @@ TEST_F(BackupRunTest, FailureSavingTheDestinationMakesNoConnectionAttempt) {
   EXPECT_FALSE(Run());
 
   EXPECT_EQ(connections.attempts(), 0);
-  EXPECT_THAT(Only(host.calls(), "SetPointer"), ElementsAre("SetPointer(0)"));
+  EXPECT_THAT(host.calls(), ElementsAre("DestinationText", "SetPointer(0)", "ShowMessage"));
   ASSERT_THAT(host.messages(), SizeIs(1));
   EXPECT_EQ(host.messages()[0].icon, MessageIcon::Error);
   EXPECT_EQ(host.messages()[0].text.rfind("Se obtuvo el siguiente error: \r\n", 0), 0u);
