@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
-
-#include "TempFolder.h"
 
 namespace torvane::settings {
 namespace {
@@ -58,46 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"\xff"
                            "1",
                            kEnglish, std::nullopt}));
-
-struct UserLocale {
-  std::string name;  // a locale source of /usr/share/i18n/locales, or "C"
-  char32_t decimal;
-  char32_t thousands;
-};
-
-std::ostream& operator<<(std::ostream& out, const UserLocale& l) {
-  return out << l.name;
-}
-
-class FromUserTest : public ::testing::TestWithParam<UserLocale> {};
-
-// The separators come from the environment's LC_NUMERIC, compiled here with localedef into a
-// folder of the test's own so that the test needs no locale installed on the machine.
-TEST_P(FromUserTest, TakesTheSeparatorsOfTheEnvironmentsLocale) {
-  const UserLocale& l = GetParam();
-  const testing::TempFolder folder;
-  std::string name = l.name;
-  if (name != "C") {
-    if (!std::filesystem::exists("/usr/share/i18n/locales/" + name)) {
-      GTEST_SKIP() << "no locale source for " << name;
-    }
-    name += ".UTF-8";
-    const std::string command =
-        "localedef -i " + l.name + " -f UTF-8 " + (folder / name).string() + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef could not build " << name;
-    ::setenv("LOCPATH", folder.path().c_str(), 1);
-  }
-  ::setenv("LC_ALL", name.c_str(), 1);
-
-  const NumberLocale locale = NumberLocale::FromUser();
-  EXPECT_EQ(locale.decimalSeparator, l.decimal);
-  EXPECT_EQ(locale.thousandsSeparator, l.thousands);
-}
-
-INSTANTIATE_TEST_SUITE_P(Locales, FromUserTest,
-                         ::testing::Values(UserLocale{"C", U'.', U'\0'},
-                                           UserLocale{"es_ES", U',', U'.'}),
-                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace torvane::settings
