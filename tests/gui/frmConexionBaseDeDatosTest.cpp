@@ -100,6 +100,29 @@ class frmConexionBaseDeDatosTest : public QObject {
     QCOMPARE(shown, text);
   }
 
+  void wrappedCaptionsFitTheirBoxes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("Label2") << "Label2" << 2;
+    QTest::newRow("Label3") << "Label3" << 2;
+    QTest::newRow("lblServidor") << "lblServidor" << 1;
+  }
+
+  // The replacement fonts must not clip a caption that the original font fitted.
+  void wrappedCaptionsFitTheirBoxes() {
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    DialogFixture fixture;
+    auto* label = fixture.Find<QLabel>(name.toUtf8().constData());
+    const QFontMetrics metrics = label->fontMetrics();
+    const QString caption = QString(label->text()).remove('&');
+    for (const QString& word : caption.split(' ')) {
+      QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
+    }
+    const QRect needed = metrics.boundingRect(label->rect(), Qt::TextWordWrap, caption);
+    QCOMPARE((needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing(), lines);
+  }
+
   void window() {
     DialogFixture fixture;
     auto& form = fixture.form();
@@ -273,9 +296,11 @@ class frmConexionBaseDeDatosTest : public QObject {
     DialogFixture fixture;
     fixture.servers.names = {"SRV1", "SRV2"};
     auto& form = fixture.form();
+    form.SetServerText("escrito");
     form.SetProviderText(kSqlServer);
     QCOMPARE(fixture.servers.enumerations, 1);
     QCOMPARE(fixture.Find<QComboBox>("cboServidor")->count(), 2);
+    QCOMPARE(fixture.Find<QComboBox>("cboServidor")->currentText(), QString("escrito"));
     form.SetProviderText(kJet);
     QVERIFY(!fixture.Find<QComboBox>("cboServidor")->isEnabled());
     QVERIFY(!fixture.Find<QLabel>("lblServidor")->isEnabled());
