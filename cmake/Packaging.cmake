@@ -90,4 +90,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${torvane_dist_dir}/debian/postinst ${torvane_dist_dir}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The changelog in the package must speak of the version being packaged; nothing else would
+# notice when the project's version moves on without it.
+file(CONFIGURE OUTPUT ${torvane_dist_build_dir}/CheckChangelog.cmake CONTENT [[
+file(STRINGS "@torvane_dist_dir@/debian/changelog" top LIMIT_COUNT 1)
+if(NOT top MATCHES "^torvane-copia \\(@PROJECT_VERSION@\\) ")
+  message(FATAL_ERROR "src/app/dist/debian/changelog has no entry for @PROJECT_VERSION@ on top")
+endif()
+]] @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${torvane_dist_build_dir}/CheckChangelog.cmake)
+
 include(CPack)
