@@ -328,7 +328,7 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
   const std::string failed = "Login failed for user '" + login.userName + "'.";
   if (!accountOk) {
     event["accepted"] = false;
-    event["reason"] = "unknown user or wrong password";
+    event["reason"] = "credentials not accepted";
     log_.Write("login", event);
     tokens.Message(Message(18456, 1, 14, failed));
     tokens.Done(kDoneError, 0, 0);

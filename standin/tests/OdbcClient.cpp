@@ -35,11 +35,15 @@ OdbcClient::~OdbcClient() {
 }
 
 OdbcOutcome OdbcClient::Connect(int port, const std::string& user, const std::string& password,
-                                const std::string& database) {
+                                const std::string& database, int loginTimeoutSeconds) {
   std::string text = "DRIVER=FreeTDS;SERVER=127.0.0.1," + std::to_string(port) + ";UID=" + user +
                      ";PWD=" + password + ";TDS_Version=7.4;ClientCharset=UTF-8";
   if (!database.empty()) {
     text += ";DATABASE=" + database;
+  }
+  if (loginTimeoutSeconds > 0) {
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
   }
   OdbcOutcome outcome;
   outcome.code = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),

@@ -25,7 +25,7 @@ class OdbcClient {
   OdbcClient& operator=(const OdbcClient&) = delete;
 
   OdbcOutcome Connect(int port, const std::string& user, const std::string& password,
-                      const std::string& database = "");
+                      const std::string& database = "", int loginTimeoutSeconds = 0);
   OdbcOutcome Execute(const std::string& sql, int queryTimeoutSeconds = 0);
 
  private:

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "ClientProgram.h"
+#include "standin/BackupFile.h"
+#include "support/StandinProcess.h"
+
+namespace torvane::standin::clients {
+namespace {
+
+using testsupport::StandinOptions;
+using testsupport::StandinProcess;
+
+bool Has(const ProgramResult& result, const std::string& part) {
+  return result.output.find(part) != std::string::npos;
+}
+
+TEST(IsqlClient, SpDatabasesThroughTheOdbcDriver) {
+  StandinOptions options;
+  options.databases = {{"master", 6016}, {"TORV_A", 100}, {"torvane_prueba", 2048}};
+  StandinProcess server(options);
+  const auto result = RunIsql(server.port(), "sa", "Clave-sa-1", "sp_databases\n");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(Has(result, "| DATABASE_NAME")) << result.output;
+  const auto first = result.output.find("| TORV_A");
+  const auto last = result.output.find("| torvane_prueba");
+  ASSERT_NE(first, std::string::npos) << result.output;
+  ASSERT_NE(last, std::string::npos) << result.output;
+  EXPECT_LT(first, last);
+  EXPECT_TRUE(Has(result, "| 2048")) << result.output;
+  EXPECT_TRUE(Has(result, "3 rows fetched")) << result.output;
+}
+
+TEST(IsqlClient, RefusedLoginAndUnknownDatabase) {
+  StandinProcess server;
+  const auto refused = RunIsql(server.port(), "sa", "mala", "sp_databases\n");
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_TRUE(Has(refused, "Login failed for user 'sa'.")) << refused.output;
+
+  const auto unknown = RunIsql(server.port(), "sa", "Clave-sa-1", "sp_databases\n", "Nada");
+  EXPECT_NE(unknown.exitCode, 0);
+  EXPECT_TRUE(Has(unknown, "Cannot open database \"Nada\" requested by the login."))
+      << unknown.output;
+
+  const auto good = RunIsql(server.port(), "sa", "Clave-sa-1", "sp_databases\n", "torvane2k");
+  EXPECT_EQ(good.exitCode, 0) << good.output;
+  const auto logins = server.events("login");
+  ASSERT_EQ(logins.size(), 3u);
+  EXPECT_EQ(logins[0]["accepted"], false);
+  EXPECT_EQ(logins[1]["accepted"], false);
+  EXPECT_EQ(logins[2]["accepted"], true);
+}
+
+TEST(IsqlClient, BackupIntoAFolderGivenWithATrailingBackslash) {
+  StandinProcess server;
+  const std::string destination = server.backupFolder().string() + "\\";
+  const std::string statement = "BACKUP DATABASE [Torvane2k] TO DISK = N'" + destination +
+                                "KOTA_Torvane_2026_12_18_0905.bak'\n";
+  const auto result = RunIsql(server.port(), "sa", "Clave-sa-1", statement + statement);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(Has(result, "on file 2.")) << result.output;
+  EXPECT_EQ(CountBackupSets(server.backupFolder() / "KOTA_Torvane_2026_12_18_0905.bak"), 2);
+  const auto batches = server.events("batch");
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0]["text"], statement.substr(0, statement.size() - 1));
+}
+
+TEST(IsqlClient, MissingFolderIsError3201) {
+  StandinProcess server;
+  const auto result =
+      RunIsql(server.port(), "sa", "Clave-sa-1",
+              "BACKUP DATABASE [Torvane2k] TO DISK = N'/nonexistent-standin\\KOTA.bak'\n");
+  EXPECT_TRUE(Has(result,
+                  "Cannot open backup device '/nonexistent-standin/KOTA.bak'. Operating "
+                  "system error 3(The system cannot find the path specified.)."))
+      << result.output;
+  EXPECT_TRUE(Has(result, "BACKUP DATABASE is terminating abnormally.")) << result.output;
+}
+
+}  // namespace
+}  // namespace torvane::standin::clients
