@@ -6,7 +6,7 @@
 
 namespace torvane::dbaccess {
 
-Logins LoadLogins(const Environment& environment) {
+Logins LoadLoginsFrom(const Environment& environment) {
   const auto setting = [&](const char* name, const char* fallback) {
     const std::optional<std::string> value = environment(name);
     return value && !value->empty() ? *value : std::string(fallback);
@@ -22,7 +22,7 @@ Logins LoadLogins(const Environment& environment) {
 }
 
 Logins LoadLogins() {
-  return LoadLogins([](const std::string& name) -> std::optional<std::string> {
+  return LoadLoginsFrom([](const std::string& name) -> std::optional<std::string> {
     const char* value = std::getenv(name.c_str());
     if (value == nullptr) return std::nullopt;
     return std::string(value);

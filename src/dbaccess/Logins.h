@@ -28,6 +28,6 @@ Logins LoadLogins();
 
 // The same from another source of variables; std::nullopt for one that is not set.
 using Environment = std::function<std::optional<std::string>(const std::string&)>;
-Logins LoadLogins(const Environment& environment);
+Logins LoadLoginsFrom(const Environment& environment);
 
 }  // namespace torvane::dbaccess

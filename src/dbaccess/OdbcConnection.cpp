@@ -123,8 +123,9 @@ struct OdbcConnection::Impl {
     Require(
         SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT, IntegerAttribute(timeout), 0),
         connection, context);
-    // Bounds each exchange during the login too, so that a server that accepts the connection
-    // and never answers ends the attempt; a driver without it still has the login time-out.
+    // ODBC leaves it to the driver which of the two bounds a login that a server accepts and
+    // then never answers, and never applies either to a statement; both are set so that every
+    // driver ends such an attempt. A driver may refuse these two, which are only wishes.
     OdbcCheck optional(context);
     optional(SQLSetConnectAttr(connection.get(), SQL_ATTR_CONNECTION_TIMEOUT,
                                IntegerAttribute(timeout), 0),

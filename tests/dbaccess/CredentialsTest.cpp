@@ -51,7 +51,7 @@ const std::string kBoth =
     "PASSWORD=segunda\r\n";
 
 TEST_F(CredentialsFileTest, DefaultsWithoutAnyConfigurationHaveNoPassword) {
-  const Logins logins = LoadLogins(Variables({}));
+  const Logins logins = LoadLoginsFrom(Variables({}));
   EXPECT_EQ(logins.primary.user, "sa");
   EXPECT_EQ(logins.primary.password, "");
   EXPECT_EQ(logins.fallback.user, "sistema");
@@ -59,10 +59,10 @@ TEST_F(CredentialsFileTest, DefaultsWithoutAnyConfigurationHaveNoPassword) {
 }
 
 TEST_F(CredentialsFileTest, VariablesNameBothLogins) {
-  const Logins logins = LoadLogins(Variables({{"TORVANE_PRIMARY_USER", "u1"},
-                                              {"TORVANE_PRIMARY_PASSWORD", "p1"},
-                                              {"TORVANE_FALLBACK_USER", "u2"},
-                                              {"TORVANE_FALLBACK_PASSWORD", "p2"}}));
+  const Logins logins = LoadLoginsFrom(Variables({{"TORVANE_PRIMARY_USER", "u1"},
+                                                  {"TORVANE_PRIMARY_PASSWORD", "p1"},
+                                                  {"TORVANE_FALLBACK_USER", "u2"},
+                                                  {"TORVANE_FALLBACK_PASSWORD", "p2"}}));
   EXPECT_EQ(logins.primary.user, "u1");
   EXPECT_EQ(logins.primary.password, "p1");
   EXPECT_EQ(logins.fallback.user, "u2");
@@ -71,9 +71,9 @@ TEST_F(CredentialsFileTest, VariablesNameBothLogins) {
 
 TEST_F(CredentialsFileTest, TheOwnersFileTakesPrecedenceOverTheVariables) {
   const std::string path = Write(kBoth, 0600);
-  const Logins logins = LoadLogins(Variables({{"TORVANE_CREDENTIALS", path},
-                                              {"TORVANE_PRIMARY_PASSWORD", "env"},
-                                              {"TORVANE_FALLBACK_USER", "otro"}}));
+  const Logins logins = LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path},
+                                                  {"TORVANE_PRIMARY_PASSWORD", "env"},
+                                                  {"TORVANE_FALLBACK_USER", "otro"}}));
   EXPECT_EQ(logins.primary.user, "admin");
   EXPECT_EQ(logins.primary.password, "p=1;#x");
   EXPECT_EQ(logins.fallback.user, "otro");
@@ -85,7 +85,7 @@ class ExposedFileTest : public CredentialsFileTest, public ::testing::WithParamI
 TEST_P(ExposedFileTest, IsRefusedWithAMessageThatNamesTheFileButNotItsContent) {
   const std::string path = Write(kBoth, GetParam());
   try {
-    LoadLogins(Variables({{"TORVANE_CREDENTIALS", path}}));
+    LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}}));
     FAIL() << "accepted";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), kCredentialsRefused);
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ExposedFileTest, ::testing::Values(0640, 0604, 0
 TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {
   const std::string path = (directory_ / "absent.ini").string();
   try {
-    LoadLogins(Variables({{"TORVANE_CREDENTIALS", path}}));
+    LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}}));
     FAIL() << "accepted";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), kCredentialsNotFound);
@@ -109,7 +109,11 @@ TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {
 }
 
 TEST_F(CredentialsFileTest, ADirectoryIsNoCredentialsFile) {
+#ifdef _WIN32
+  ASSERT_EQ(::chmod(directory_.string().c_str(), 0700), 0);
+#else
   ASSERT_EQ(::chmod(directory_.c_str(), 0700), 0);
+#endif
   EXPECT_THROW(ReadCredentialsFile(directory_.string()), Failure);
 }
 
