@@ -177,6 +177,10 @@ struct Incomplete {
   bool destination;
 };
 
+void PrintTo(const Incomplete& values, std::ostream* out) {
+  *out << values.name;
+}
+
 class IncompleteValues : public UnattendedRun, public testing::WithParamInterface<Incomplete> {};
 
 TEST_P(IncompleteValues, ExitTwoWithAClearMessageAndNoBackup) {
