@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
   dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{
       registro, userSettings, connections, clock, logins, *applications, applicationName,
-      applicationName, argumentText, dialog::QtMessageBox(messages)});
+      TORVANE_APPLICATION_TITLE, argumentText, dialog::QtMessageBox(messages)});
   form.Form_Load();
   if (form.ProgramEnded()) return form.ExitStatus();
   if (headless) {

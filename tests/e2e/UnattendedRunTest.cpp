@@ -170,6 +170,21 @@ TEST_F(UnattendedRun, NoArgumentAndNoDisplayCannotOpenTheDialog) {
   EXPECT_THAT(result.err, MatchesRegex("torvane-copia: no hay pantalla[^\n]*\n"));
 }
 
+TEST_F(UnattendedRun, ACopyUnderAnotherNameKeepsItsOwnDestination) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+  const fs::path copy = standin.directory() / "otra-copia";
+  fs::copy_file(TORVANE_PROGRAM_PATH, copy);
+
+  const ProgramResult result =
+      RunProgram(copy.string(), {"EJECUCIONAUTOMATICA"},
+                 {{"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
+                  {"TORVANE_USER_HIVE", (hives / "user.reg").string()}});
+
+  EXPECT_EQ(result.exitStatus, 2) << "the copy has no destination of its own yet";
+  EXPECT_THAT(result.err, MatchesRegex("otra-copia: faltan datos guardados[^\n]*\n"));
+  EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
+}
+
 struct Incomplete {
   const char* name;
   bool server;
