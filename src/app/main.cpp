@@ -18,10 +18,16 @@
 
 namespace {
 
+// Windows always has a desktop for the boxes; elsewhere a session without one (cron, systemd
+// timers) names no display.
 bool HasDisplay() {
+#ifdef _WIN32
+  return true;
+#else
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#endif
 }
 
 // A scheduler mails or logs whatever an unattended run writes, so without a display only the
