@@ -37,8 +37,9 @@ std::unique_ptr<discovery::Application> LoggedSystemDiscovery::CreateApplication
   return std::make_unique<LoggedApplication>(log_, system_->CreateApplication());
 }
 
-StandinDialogFixture::StandinDialogFixture(std::string argumentText)
-    : argumentText_(std::move(argumentText)) {
+StandinDialogFixture::StandinDialogFixture(std::string argumentText,
+                                           dbaccess::ConnectionFactory* realConnections)
+    : argumentText_(std::move(argumentText)), realConnections_(realConnections) {
   connections.ShareLog(log);
 }
 
@@ -55,7 +56,7 @@ dialog::frmConexionBaseDeDatos& StandinDialogFixture::form() {
       box.button(QMessageBox::Ok)->click();
     };
     form_ = std::make_unique<dialog::frmConexionBaseDeDatos>(dialog::QtDialogServices{
-        registro, userSettings, connections, clock,
+        registro, userSettings, realConnections_ ? *realConnections_ : connections, clock,
         [] {
           return dbaccess::Logins{{"sa", "Clave-sa-1"}, {"sistema", "Clave-sistema-1"}};
         },

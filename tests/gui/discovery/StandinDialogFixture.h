@@ -29,7 +29,10 @@ class LoggedSystemDiscovery : public discovery::ApplicationFactory {
 // port (or a closed one), over an in-memory registry and scripted connections.
 class StandinDialogFixture {
  public:
-  explicit StandinDialogFixture(std::string argumentText = "");
+  // With realConnections, the window connects through them (the real ODBC driver, for one);
+  // otherwise through the scripted ones below.
+  explicit StandinDialogFixture(std::string argumentText = "",
+                                dbaccess::ConnectionFactory* realConnections = nullptr);
 
   // Points discovery in this process at 127.0.0.1:port only; the quiet time stays short
   // because every reply here comes from loopback.
@@ -57,6 +60,7 @@ class StandinDialogFixture {
 
  private:
   std::string argumentText_;
+  dbaccess::ConnectionFactory* realConnections_;
   std::unique_ptr<dialog::frmConexionBaseDeDatos> form_;
 };
 
