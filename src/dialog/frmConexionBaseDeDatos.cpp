@@ -101,10 +101,10 @@ void frmConexionBaseDeDatos::Place(QWidget* control, int left, int top, int widt
                        TwipsToPixels(width, logicalDpiX()), TwipsToPixels(height, logicalDpiY()));
 }
 
-// A label that sizes itself keeps its corner and takes the size of its caption on one line.
+// A label that sizes itself keeps its corner and takes the size of its caption on one line;
+// the size is taken once the buddies are set, since only then is "&" no longer a character.
 void frmConexionBaseDeDatos::PlaceAutoSized(QLabel* label, int left, int top) {
   label->move(TwipsToPixels(left, logicalDpiX()), TwipsToPixels(top, logicalDpiY()));
-  label->adjustSize();
 }
 
 void frmConexionBaseDeDatos::CreateControls() {
@@ -201,6 +201,9 @@ void frmConexionBaseDeDatos::CreateControls() {
   lblServidor->setBuddy(cboServidor);
   Label1->setBuddy(txtBaseDeDatos);
   lblUsuario->setBuddy(txtDestino);
+  for (QLabel* autoSized : {lblInstalacion, Label1, lblUsuario, lblMensaje}) {
+    autoSized->adjustSize();
+  }
 
   QWidget* const tabOrder[] = {cboProviders, cboServidor, txtBaseDeDatos, txtDestino,
                                cmdExaminar,  cmdAceptar,  cmdCancelar};

@@ -140,7 +140,18 @@ class frmConexionBaseDeDatosTest : public QObject {
     QCOMPARE(providers->currentIndex(), -1);
     QVERIFY(providers->font().fixedPitch());
     QCOMPARE(fixture.Find<QLabel>("lblMensaje")->text(), QString("..."));
-    QCOMPARE(fixture.Find<QLabel>("lblMensaje")->pos(), QPoint(Px(60), Px(4260)));
+    const struct {
+      const char* name;
+      QPoint corner;
+    } autoSized[] = {{"lblInstalacion", {Px(135), Px(135)}},
+                     {"Label1", {Px(825), Px(2370)}},
+                     {"lblUsuario", {Px(105), Px(2910)}},
+                     {"lblMensaje", {Px(60), Px(4260)}}};
+    for (const auto& label : autoSized) {
+      auto* control = fixture.Find<QLabel>(label.name);
+      QCOMPARE(control->pos(), label.corner);
+      QCOMPARE(control->size(), control->sizeHint());
+    }
     const QColor highlight = form.palette().color(QPalette::Highlight);
     auto* heading = fixture.Find<QLabel>("lblInstalacion");
     heading->ensurePolished();
