@@ -5,6 +5,7 @@
 #include "standin/Login7.h"
 #include "standin/Prelogin.h"
 #include "standin/ProtocolError.h"
+#include "standin/RpcRequest.h"
 #include "standin/SsrpProtocol.h"
 #include "standin/TdsPacket.h"
 #include "standin/TsqlBatch.h"
@@ -12,7 +13,7 @@
 #include "standin/Utf16.h"
 
 // Everything a client can send before the server trusts it: the packet stream, PRELOGIN,
-// LOGIN7, the batch text and its statements, and SSRP requests.
+// LOGIN7, RPC calls, the batch text and its statements, and SSRP requests.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvane::standin;
   const std::span<const std::uint8_t> input(data, size);
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       try {
         ParseLogin7(message->payload);
       } catch (const ProtocolError&) {
+      }
+      try {
+        ParseRpc(message->payload);
+      } catch (const ProtocolError&) {
+      } catch (const UnsupportedRpc&) {
       }
       try {
         ParseBatch(Utf16LeToUtf8(message->payload));
