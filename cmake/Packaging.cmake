@@ -1,7 +1,8 @@
 # Where `cmake --install` puts the program and its files (FHS and freedesktop layout), and the
 # Debian package that CPack builds from the same rules. The Windows build has neither the
-# program's Qt nor these conventions.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+# program's Qt nor these conventions; without the program, the menu entry, manual page and
+# package would describe something that is not there.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET torvane-copia)
   return()
 endif()
 
@@ -29,10 +30,8 @@ torvane_gzip(${torvane_dist_dir}/debian/changelog ${torvane_dist_build_dir}/chan
 add_custom_target(torvane_dist_files ALL
   DEPENDS ${torvane_dist_build_dir}/torvane-copia.1.gz ${torvane_dist_build_dir}/changelog.gz)
 
-if(TARGET torvane-copia)
-  install(TARGETS torvane-copia
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${torvane_install_component})
-endif()
+install(TARGETS torvane-copia
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${torvane_install_component})
 
 install(FILES ${torvane_dist_dir}/torvane-copia.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${torvane_install_component})
@@ -46,11 +45,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${torvane_dist_dir}/debian/copyrig
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT ${torvane_install_component})
 install(DIRECTORY ${torvane_dist_dir}/examples/
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT ${torvane_install_component})
-
-# A package without the program would install a menu entry that starts nothing.
-if(NOT TARGET torvane-copia)
-  return()
-endif()
 
 set(TORVANE_PACKAGE_MAINTAINER "Equipo de torvane-copia <torvane-copia@example.org>"
   CACHE STRING "Maintainer field of the Debian package")
