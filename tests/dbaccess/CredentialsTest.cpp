@@ -83,6 +83,10 @@ TEST_F(CredentialsFileTest, TheOwnersFileTakesPrecedenceOverTheVariables) {
 class ExposedFileTest : public CredentialsFileTest, public ::testing::WithParamInterface<mode_t> {};
 
 TEST_P(ExposedFileTest, IsRefusedWithAMessageThatNamesTheFileButNotItsContent) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no group and other permission bits: a file's access by other "
+                  "users lies in its ACL, which the credentials check does not read";
+#endif
   const std::string path = Write(kBoth, GetParam());
   try {
     LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}}));

@@ -4,51 +4,17 @@
 
 #include "common/Failure.h"
 #include "dbaccess/AdoErrors.h"
+#include "dbaccess/OdbcReadBack.h"
 
 namespace torvane::dbaccess {
 namespace {
 
-using Attributes = std::vector<std::pair<std::string, std::string>>;
+using testing_odbc::Attributes;
 
-// Splits a connection string the way the driver reads it back: by the ODBC rules ("}}"
-// inside braces is one "}"), or as FreeTDS does (a braced value ends at the first "}" that a
-// ";" or the end follows).
-Attributes ReadBack(const std::string& text, bool freeTds) {
-  Attributes attributes;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t equals = text.find('=', i);
-    EXPECT_NE(equals, std::string::npos) << text;
-    if (equals == std::string::npos) break;
-    std::string key = text.substr(i, equals - i);
-    std::string value;
-    i = equals + 1;
-    if (i < text.size() && text[i] == '{') {
-      for (++i; i < text.size(); ++i) {
-        if (text[i] == '}') {
-          const bool atEnd = i + 1 >= text.size() || text[i + 1] == ';';
-          if (!freeTds && !atEnd && text[i + 1] == '}') {
-            value += '}';
-            ++i;
-            continue;
-          }
-          if (!freeTds || atEnd) {
-            ++i;
-            break;
-          }
-        }
-        value += text[i];
-      }
-      EXPECT_TRUE(i >= text.size() || text[i] == ';') << text;
-    } else {
-      const std::size_t end = std::min(text.find(';', i), text.size());
-      value = text.substr(i, end - i);
-      i = end;
-    }
-    if (i < text.size()) ++i;
-    attributes.emplace_back(std::move(key), std::move(value));
-  }
-  return attributes;
+Attributes ReadOrFail(const std::string& text, bool freeTds) {
+  const std::optional<Attributes> read = testing_odbc::ReadBack(text, freeTds);
+  EXPECT_TRUE(read.has_value()) << text;
+  return read.value_or(Attributes{});
 }
 
 const std::string kMicrosoft = "ODBC Driver 17 for SQL Server";
@@ -65,7 +31,7 @@ TEST_P(QuoteTest, EveryValueComesBackAsOneAttributeUnchanged) {
   const QuoteCase& c = GetParam();
   const std::optional<std::string> quoted = QuoteOdbcValue(c.value, c.driver);
   ASSERT_TRUE(quoted.has_value());
-  const Attributes read = ReadBack("PWD=" + *quoted + ";UID=sa;", c.driver == kFreeTds);
+  const Attributes read = ReadOrFail("PWD=" + *quoted + ";UID=sa;", c.driver == kFreeTds);
   EXPECT_EQ(read, (Attributes{{"PWD", c.value}, {"UID", "sa"}}));
 }
 
@@ -154,7 +120,7 @@ TEST(BuildOdbcTest, OtherDriversGetTheAttributesAloneAndTheOperatorsExtrasLast) 
 
 TEST(BuildOdbcTest, AnEmptyDatabaseLeavesTheLoginsDefault) {
   const Attributes read =
-      ReadBack(BuildOdbcConnectionString(Provider("SRV1", "", "sa", ""), kFreeTds, ""), true);
+      ReadOrFail(BuildOdbcConnectionString(Provider("SRV1", "", "sa", ""), kFreeTds, ""), true);
   for (const auto& [key, value] : read) EXPECT_NE(key, "DATABASE");
 }
 
@@ -169,7 +135,7 @@ class HostileValuesTest : public ::testing::TestWithParam<std::tuple<std::string
 
 TEST_P(HostileValuesTest, NoValueAddsOrChangesAnAttribute) {
   const auto& [driver, c] = GetParam();
-  const Attributes read = ReadBack(
+  const Attributes read = ReadOrFail(
       BuildOdbcConnectionString(Provider(c.server, c.database, c.user, c.password), driver, ""),
       driver == kFreeTds);
   ASSERT_GE(read.size(), 5u);
