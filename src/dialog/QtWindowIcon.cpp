@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QPolygon>
 
 namespace torvane::dialog {
 
@@ -35,11 +34,11 @@ QImage DrawIcon() {
   painter.setBrush(kCyan);
   painter.drawEllipse(1, 1, 9, 5);
 
-  painter.setPen(kGreen);
-  painter.setBrush(kLime);
-  const QPolygon arrow({QPoint(12, 1), QPoint(14, 1), QPoint(14, 8), QPoint(15, 8), QPoint(13, 11),
-                        QPoint(11, 8), QPoint(12, 8)});
-  painter.drawPolygon(arrow);
+  // The arrow pixel by pixel: a shaft two pixels wide and a head that narrows to them.
+  painter.fillRect(12, 1, 2, 7, kLime);
+  painter.fillRect(10, 8, 6, 1, kGreen);
+  painter.fillRect(11, 9, 4, 1, kGreen);
+  painter.fillRect(12, 10, 2, 1, kGreen);
   painter.end();
   return image;
 }

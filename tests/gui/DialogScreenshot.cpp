@@ -40,6 +40,13 @@ int main(int argc, char** argv) {
   QString zoomed = path;
   zoomed.replace(QRegularExpression("\\.png$"), "@3x.png");
   shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(zoomed);
+  // No window manager draws a title bar here, so the icon is saved on its own.
+  QString icon = path;
+  icon.replace(QRegularExpression("\\.png$"), "-icon@8x.png");
+  form.windowIcon()
+      .pixmap(16, 16)
+      .scaled(128, 128, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .save(icon);
   std::cout << argv[1] << std::endl;
   return 0;
 }
