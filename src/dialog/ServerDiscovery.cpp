@@ -21,6 +21,7 @@ std::int16_t ToCounter(std::int64_t value) {
 
 void AppendNewNames(ServerDiscoveryHost& host, NameList& names) {
   const std::int16_t count = ToCounter(names.Count());
+  if (count < 1) return;
   // The list changes only through the appends below while this runs (no events are handled
   // in between), so the items read once plus the appended names are exactly what a scan of
   // the list would see, without scanning it once per name.
