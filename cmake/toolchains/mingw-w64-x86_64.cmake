@@ -18,3 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Debian ships GoogleTest and nlohmann JSON for the build machine only; see the file named
 # here for how the cross build gets them.
 set(CMAKE_PROJECT_TOP_LEVEL_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-host-packages.cmake)
+
+# C++ only: the tests' few POSIX calls over the Windows C runtime.
+set(CMAKE_CXX_FLAGS_INIT "-include ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-posix-compat.h")

@@ -20,7 +20,12 @@ bool operator==(const LocalDateTime& a, const LocalDateTime& b) {
 // Fourteen hours ahead of UTC, a zone in which the local date differs from UTC's for most of
 // the day, so that a clock that gave UTC would be caught.
 TEST(SystemClockTest, GivesTheLocalDateAndTimeOfTheMachine) {
+#ifdef _WIN32
+  // The Windows C runtime reads TZ as a three-letter name and the hours west of UTC.
+  ASSERT_EQ(::setenv("TZ", "TVN-14", 1), 0);
+#else
   ASSERT_EQ(::setenv("TZ", "<+14>-14", 1), 0);
+#endif
   ::tzset();
 
   const std::time_t before = std::time(nullptr);

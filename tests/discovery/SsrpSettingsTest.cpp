@@ -69,6 +69,10 @@ class MalformedSsrpSettingsTest : public SsrpSettingsTest,
                                   public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedSsrpSettingsTest, FailRatherThanFallBackToTheBroadcast) {
+#ifdef _WIN32
+  // Setting a variable to empty text removes it on Windows: that case is the unset one there.
+  if (*GetParam().value == '\0') GTEST_SKIP() << "Windows has no empty environment values";
+#endif
   ::setenv(GetParam().variable, GetParam().value, 1);
 
   EXPECT_THROW(SsrpSettingsFromEnvironment(), Failure);
