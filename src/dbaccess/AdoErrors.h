@@ -28,6 +28,8 @@ inline constexpr const char* kOdbcProviderSource = "Microsoft OLE DB Provider fo
 
 // ODBC's own text (SQLSTATE 01S00) for a value that the driver cannot be given.
 inline constexpr const char* kInvalidAttributeText = "Invalid connection string attribute";
+// ODBC's own text (SQLSTATE HY090) for a string too long for the call.
+inline constexpr const char* kInvalidLengthText = "Invalid string or buffer length";
 
 // DB_E_BADINITSTRING, raised by the OLE DB service components.
 inline constexpr std::int32_t kErrorBadInitString = -2147217805;

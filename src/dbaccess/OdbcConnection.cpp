@@ -23,6 +23,8 @@ namespace {
 // ADO's adModeRead.
 constexpr int kModeRead = 1;
 
+constexpr std::size_t kMaxConnectionStringLength = 0x7FFF;
+
 [[noreturn]] void RaiseConnectionError(std::int32_t number, const char* text) {
   throw Failure(number, text, kAdoConnectionSource);
 }
@@ -137,6 +139,11 @@ struct OdbcConnection::Impl {
     }
     const std::string odbcString =
         BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes);
+    // The call takes a 16-bit length; cut short, the string would lose its last attributes,
+    // which may be the operator's encryption settings.
+    if (odbcString.size() > kMaxConnectionStringLength) {
+      throw Failure(kErrorUnspecified, kInvalidLengthText, context.driver);
+    }
     Require(odbc_text::DriverConnect(connection.get(), odbcString), connection, context);
     open = true;
   }

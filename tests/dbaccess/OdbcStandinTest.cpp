@@ -323,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProviderCase{"OtherProvider",
                      "Provider=Microsoft.Jet.OLEDB.4.0;Server=127.0.0.1,1;UID=sa;PWD=x;",
                      kErrorProviderNotFound, kProviderNotFoundText, kAdoConnectionSource},
+        ProviderCase{"TooLong",
+                     "Provider=SQLOLEDB;Server=127.0.0.1,1;UID=sa;PWD=" + std::string(40000, 'x'),
+                     kErrorUnspecified, kInvalidLengthText, "FreeTDS"},
         ProviderCase{"Malformed", "Provider=SQLOLEDB;Server=127.0.0.1,1;PWD=" + kSistemaPassword,
                      kErrorBadInitString, kBadInitStringText, kServiceComponentsSource}),
     [](const auto& param) { return param.param.name; });
