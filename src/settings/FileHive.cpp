@@ -71,10 +71,14 @@ long FileHive::RegCreateKey(RegistryHandle root, const std::string& subKey,
   long error = kErrorSuccess;
   auto key = handles_.Resolve(root, subKey, &error);
   if (!key) return error;
+  // Keys are never deleted, so one that exists needs no write: opening it then succeeds for a
+  // user who may only read the hive, as on Windows.
   const auto& path = key->path;
-  error =
-      FileOf(key->root).Update([&](HiveDocument& document) { return document.CreateKey(path); });
-  if (error != kErrorSuccess) return error;
+  HiveFile& file = FileOf(key->root);
+  if (!file.Load().HasKey(path)) {
+    error = file.Update([&](HiveDocument& document) { return document.CreateKey(path); });
+    if (error != kErrorSuccess) return error;
+  }
   *result = handles_.Add(std::move(*key));
   return kErrorSuccess;
 }

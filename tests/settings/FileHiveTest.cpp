@@ -200,6 +200,7 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusalCase> {};
 
 // A refused write leaves the hive as it was, and none of the four routines reports it: the
 // key that could not be created is missing, the value that could not be set keeps its value.
+// A key that exists can still be opened through RegCreateKey.
 TEST_P(RefusedWriteTest, ChangesNothingAndRaisesNothing) {
   const testing::TempFolder folder;
   fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
@@ -223,6 +224,12 @@ TEST_P(RefusedWriteTest, ChangesNothingAndRaisesNothing) {
     if (registro.ExisteClave(kHkeyLocalMachine, "Software\\Nueva")) return 1;
     if (ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")) != previous) return 2;
     if (ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADODataSource")) != "") return 3;
+    RegistryHandle existing = 0;
+    if (!previous.empty() &&
+        (hive.RegCreateKey(kHkeyLocalMachine, kKey, &existing) != kErrorSuccess || existing == 0)) {
+      return 4;
+    }
+    hive.RegCloseKey(existing);
     return 0;
   });
 
@@ -259,26 +266,27 @@ void FileSizeLimit(const fs::path& hive, bool ignoreSignal) {
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
 }
 
+fs::path FolderThatCannotBeCreated(const fs::path& folder) {
+  testing::WriteFile(folder / "regular", "a file, not a folder");
+  return folder / "regular" / "torvane2000" / "machine.reg";
+}
+
+// As an administrator would install it: readable by all, no lock file yet.
+fs::path ReadOnlyFolder(const fs::path& folder) {
+  fs::create_directory(folder / "ro");
+  const fs::path hive = HiveWithAValue(folder / "ro");
+  fs::remove(folder / "ro" / "machine.reg.lock");
+  using fs::perms;
+  fs::permissions(folder / "ro", perms::owner_read | perms::owner_exec | perms::group_read |
+                                     perms::group_exec | perms::others_read | perms::others_exec);
+  return hive;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Locations, RefusedWriteTest,
-    ::testing::Values(RefusalCase{"FolderCannotBeCreated",
-                                  [](const fs::path& folder) {
-                                    testing::WriteFile(folder / "regular", "a file, not a folder");
-                                    return folder / "regular" / "torvane2000" / "machine.reg";
-                                  },
+    ::testing::Values(RefusalCase{"FolderCannotBeCreated", FolderThatCannotBeCreated,
                                   [](const fs::path&) {}},
-                      RefusalCase{"ReadOnlyFolder",
-                                  [](const fs::path& folder) {
-                                    fs::create_directory(folder / "ro");
-                                    const fs::path hive = HiveWithAValue(folder / "ro");
-                                    fs::permissions(
-                                        folder / "ro",
-                                        fs::perms::owner_read | fs::perms::owner_exec |
-                                            fs::perms::group_read | fs::perms::group_exec |
-                                            fs::perms::others_read | fs::perms::others_exec);
-                                    return hive;
-                                  },
-                                  AsOrdinaryUser},
+                      RefusalCase{"ReadOnlyFolder", ReadOnlyFolder, AsOrdinaryUser},
                       RefusalCase{"FileSizeLimitWithDefaultSignal", HiveWithAValue,
                                   [](const fs::path& hive) { FileSizeLimit(hive, false); }},
                       RefusalCase{"FileSizeLimitWithSignalIgnored", HiveWithAValue,
