@@ -65,10 +65,6 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-void UseHighlightColour(QWidget* widget) {
-  widget->setStyleSheet("color: palette(highlight);");
-}
-
 }  // namespace
 
 frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidget* parent)
@@ -132,14 +128,12 @@ void frmConexionBaseDeDatos::CreateControls() {
 
   lblInstalacion = label("lblInstalacion", "Torvane 2000");
   lblInstalacion->setFont(SansSerif(13.5));
-  UseHighlightColour(lblInstalacion);
   PlaceAutoSized(lblInstalacion, 135, 135);
 
   Label3 = label("Label3",
                  "Informe los datos para realizar la conexi\u00f3n, si no los conoce consulte al "
                  "Administrador del sistema.");
   Label3->setWordWrap(true);
-  UseHighlightColour(Label3);
   Place(Label3, 135, 630, 5955, 375);
 
   Line1 = new QtLine(this);
@@ -201,6 +195,7 @@ void frmConexionBaseDeDatos::CreateControls() {
   lblServidor->setBuddy(cboServidor);
   Label1->setBuddy(txtBaseDeDatos);
   lblUsuario->setBuddy(txtDestino);
+  UseHighlightColour();
   for (QLabel* autoSized : {lblInstalacion, Label1, lblUsuario, lblMensaje}) {
     autoSized->adjustSize();
   }
@@ -211,6 +206,20 @@ void frmConexionBaseDeDatos::CreateControls() {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
   cboProviders->setFocus(Qt::OtherFocusReason);
+}
+
+// The heading is drawn in the colour of selected items, which follows the operator's scheme.
+void frmConexionBaseDeDatos::UseHighlightColour() {
+  for (QLabel* label : {lblInstalacion, Label3}) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+    label->setPalette(colours);
+  }
+}
+
+void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && lblInstalacion != nullptr) UseHighlightColour();
 }
 
 void frmConexionBaseDeDatos::ConnectEvents() {

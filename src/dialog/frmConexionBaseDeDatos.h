@@ -80,7 +80,11 @@ class frmConexionBaseDeDatos : public QWidget {
   // Queues one Tab press, handled after the running handler has returned.
   void SendTab();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void UseHighlightColour();
   void CreateControls();
   void Place(QWidget* control, int left, int top, int width, int height);
   void PlaceAutoSized(QLabel* label, int left, int top);

@@ -158,6 +158,25 @@ class frmConexionBaseDeDatosTest : public QObject {
     QCOMPARE(heading->palette().color(QPalette::WindowText), highlight);
   }
 
+  // The heading's colour is the operator's highlight colour, also after a change of scheme.
+  void headingFollowsTheHighlightColour() {
+    DialogFixture fixture;
+    fixture.form().show();
+    const QPalette original = QApplication::palette();
+    QPalette scheme = original;
+    scheme.setColor(QPalette::Highlight, QColor(0xC0, 0x10, 0x20));
+    QApplication::setPalette(scheme);
+    QCoreApplication::processEvents();
+    for (const char* name : {"lblInstalacion", "Label3"}) {
+      auto* label = fixture.Find<QLabel>(name);
+      label->ensurePolished();
+      QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xC0, 0x10, 0x20));
+    }
+    QCOMPARE(fixture.Find<QLabel>("Label1")->palette().color(QPalette::WindowText),
+             scheme.color(QPalette::WindowText));
+    QApplication::setPalette(original);
+  }
+
   void firstStartEmptiesTheFields() {
     DialogFixture fixture;
     fixture.form().Form_Load();
