@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "StandinDialogFixture.h"
+#include "dbaccess/OdbcConnectionFactory.h"
 #include "support/StandinProcess.h"
 
 using torvane::gui::kJet;
@@ -116,23 +117,32 @@ class ServerDiscoveryDialogTest : public QObject {
     QCOMPARE(fixture.form().cursor().shape(), Qt::ArrowCursor);
   }
 
+  // One stand-in answers SSRP and takes the backup; its log shows the order of the two.
   void storedSqlServerProviderEnumeratesBeforeTheUnattendedBackup() {
     StandinProcess standin(Servers({{"SRV1", 0, {"MSSQLSERVER"}}, {"SRV2", 20, {"INST"}}}));
     StandinDialogFixture::PointDiscoveryAt(standin.ssrpPort());
-    StandinDialogFixture fixture("EJECUCIONAUTOMATICA");
-    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    torvane::dbaccess::OdbcSettings freeTds;
+    freeTds.driver = "FreeTDS";
+    torvane::dbaccess::OdbcConnectionFactory odbc(freeTds);
+    StandinDialogFixture fixture("EJECUCIONAUTOMATICA", &odbc);
+    fixture.Store(kSqlServer, standin.serverAddress(), "Torvane2k",
+                  standin.backupFolder().string() + "/");
 
     fixture.form().Form_Load();
 
     QVERIFY(fixture.form().ProgramEnded());
+    QCOMPARE(fixture.form().ExitStatus(), 0);
     QVERIFY(!fixture.form().isVisible());
-    const auto& calls = fixture.log->calls();
-    const auto listed = std::find(calls.begin(), calls.end(), "ListAvailableSQLServers");
-    const auto connected = std::find(calls.begin(), calls.end(), "1:Create");
-    QVERIFY(listed != calls.end());
-    QVERIFY(connected != calls.end());
-    QVERIFY(listed < connected);
-    QCOMPARE(SsrpRequests(standin), std::size_t{1});
+    QVERIFY(standin.WaitForEvent("backup"));
+    std::vector<std::string> kinds;
+    for (const auto& event : standin.events()) {
+      const std::string kind = event.value("event", "");
+      if (kind == "ssrp" || kind == "login" || kind == "backup") kinds.push_back(kind);
+    }
+    QVERIFY(!kinds.empty());
+    QCOMPARE(kinds.front(), std::string("ssrp"));
+    QCOMPARE(std::count(kinds.begin(), kinds.end(), "ssrp"), 1);
+    QVERIFY(std::find(kinds.begin(), kinds.end(), "login") != kinds.end());
     const std::vector<QString> expected{"SRV1", "SRV2\\INST"};
     QCOMPARE(fixture.ServerItems(), expected);
   }
