@@ -120,10 +120,20 @@ BackupFile::BackupFile(std::filesystem::path target, bool overwrite, const std::
                                  {"filler_bytes", fillerBytes_}};
   const std::string line =
       header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  WriteAll(line.data(), line.size());
+  try {
+    WriteAll(line.data(), line.size());
+  } catch (...) {
+    // The destructor does not run for a constructor that fails; take the header back here.
+    Discard();
+    throw;
+  }
 }
 
 BackupFile::~BackupFile() {
+  Discard();
+}
+
+void BackupFile::Discard() noexcept {
   if (fd_ >= 0) {
     if (!committed_ && temporary_.empty()) {
       // Errors here cannot be reported; the earlier sets are what matters and they lie before
@@ -132,6 +142,7 @@ BackupFile::~BackupFile() {
     }
     close(fd_);
   }
+  fd_ = -1;
   if (!committed_ && !temporary_.empty()) {
     unlink(temporary_.c_str());
   }

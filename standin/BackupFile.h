@@ -57,6 +57,8 @@ class BackupFile {
   bool committed_ = false;
 
   void WriteAll(const void* data, std::size_t size);
+  // Closes the file and, unless committed, takes back what this set wrote.
+  void Discard() noexcept;
 };
 
 // The Windows error number and text for a POSIX errno, as SQL Server on Linux shows it.

@@ -28,6 +28,14 @@ void CheckKeys(const json& object, std::string_view where,
   }
 }
 
+const json& Array(const json& object, const char* key) {
+  const json& value = object.at(key);
+  if (!value.is_array()) {
+    throw std::invalid_argument(std::string("\"") + key + "\" must be an array");
+  }
+  return value;
+}
+
 template <typename T>
 void Read(const json& object, const char* key, T& target) {
   if (!object.contains(key)) {
@@ -53,7 +61,7 @@ SsrpServer ParseSsrpServer(const json& item) {
   Read(item, "name", server.name);
   ReadDelay(item, "delay_ms", server.delayMs);
   if (item.contains("instances")) {
-    for (const auto& entry : item.at("instances")) {
+    for (const auto& entry : Array(item, "instances")) {
       CheckKeys(entry, "an SSRP instance", {"name", "version", "tcp_port", "clustered"});
       SsrpInstance instance;
       Read(entry, "name", instance.name);
@@ -77,7 +85,7 @@ StandinConfig ParseConfig(const json& root) {
   StandinConfig config;
   Read(root, "server_name", config.serverName);
   if (root.contains("accounts")) {
-    for (const auto& item : root.at("accounts")) {
+    for (const auto& item : Array(root, "accounts")) {
       CheckKeys(item, "an account", {"user", "password"});
       Account account;
       Read(item, "user", account.user);
@@ -86,7 +94,7 @@ StandinConfig ParseConfig(const json& root) {
     }
   }
   if (root.contains("databases")) {
-    for (const auto& item : root.at("databases")) {
+    for (const auto& item : Array(root, "databases")) {
       CheckKeys(item, "a database", {"name", "size_kb", "backup_bytes"});
       DatabaseConfig database;
       Read(item, "name", database.name);
@@ -120,7 +128,7 @@ StandinConfig ParseConfig(const json& root) {
     const json& ssrp = root.at("ssrp");
     CheckKeys(ssrp, "\"ssrp\"", {"servers"});
     if (ssrp.contains("servers")) {
-      for (const auto& item : ssrp.at("servers")) {
+      for (const auto& item : Array(ssrp, "servers")) {
         config.ssrpServers.push_back(ParseSsrpServer(item));
       }
     }

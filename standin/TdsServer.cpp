@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,9 @@ void TdsServer::Run() {
     }
     const int on = 1;
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A client that stops reading must not keep its thread, and so the server, from ending.
+    const timeval sendLimit{10, 0};
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     {
       std::lock_guard lock(mutex_);
       ++active_;

@@ -611,7 +611,7 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
   int setNumber = 0;
   DelayOutcome outcome = DelayOutcome::Elapsed;
   {
-    DeviceClaim claim(path.string());
+    DeviceClaim claim(path.lexically_normal().string());
     std::optional<BackupFile> file;
     try {
       if (!claim.claimed()) {

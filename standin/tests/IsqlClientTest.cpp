@@ -78,3 +78,30 @@ TEST(IsqlClient, MissingFolderIsError3201) {
 
 }  // namespace
 }  // namespace torvane::standin::clients
+
+namespace torvane::standin::clients {
+namespace {
+
+class IsqlTdsVersions : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(IsqlTdsVersions, LoginListAndBackUp) {
+  StandinProcess server;
+  const std::string connection =
+      "DRIVER=FreeTDS;SERVER=127.0.0.1," + std::to_string(server.port()) +
+      ";UID=sa;PWD=Clave-sa-1;ClientCharset=UTF-8;TDS_Version=" + GetParam();
+  const auto target = server.backupFolder() / "version.bak";
+  const auto result =
+      RunProgram({"isql", "-v", "-b", "-k", connection},
+                 "sp_databases\nBACKUP DATABASE Torvane2k TO DISK = '" + target.string() + "'\n");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(Has(result, "3 rows fetched")) << result.output;
+  EXPECT_TRUE(Has(result, "on file 1.")) << result.output;
+  EXPECT_EQ(CountBackupSets(target), 1);
+  EXPECT_EQ(server.events("login").at(0)["tds_version"],
+            std::string(GetParam()) == "7.3" ? "7.3B" : std::string(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, IsqlTdsVersions, ::testing::Values("7.1", "7.2", "7.3", "7.4"));
+
+}  // namespace
+}  // namespace torvane::standin::clients
