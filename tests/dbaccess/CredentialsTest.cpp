@@ -1,8 +1,7 @@
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -17,16 +16,21 @@ namespace {
 class CredentialsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dbaccess-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
+    std::random_device random;
+    do {
+      directory_ = std::filesystem::temp_directory_path() /
+                   ("dbaccess-" + std::to_string(random()) + std::to_string(random()));
+    } while (!std::filesystem::create_directory(directory_));
+    std::filesystem::permissions(directory_, std::filesystem::perms::owner_all);
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  std::string Write(const std::string& content, mode_t mode) {
+  std::string Write(const std::string& content,
+                    std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_write) {
     const std::string path = (directory_ / "credenciales.ini").string();
     std::ofstream(path) << content;
-    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    std::filesystem::permissions(path, mode);
     return path;
   }
 
@@ -70,7 +74,7 @@ TEST_F(CredentialsFileTest, VariablesNameBothLogins) {
 }
 
 TEST_F(CredentialsFileTest, TheOwnersFileTakesPrecedenceOverTheVariables) {
-  const std::string path = Write(kBoth, 0600);
+  const std::string path = Write(kBoth);
   const Logins logins = LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path},
                                                   {"TORVANE_PRIMARY_PASSWORD", "env"},
                                                   {"TORVANE_FALLBACK_USER", "otro"}}));
@@ -80,13 +84,13 @@ TEST_F(CredentialsFileTest, TheOwnersFileTakesPrecedenceOverTheVariables) {
   EXPECT_EQ(logins.fallback.password, "segunda");
 }
 
-class ExposedFileTest : public CredentialsFileTest, public ::testing::WithParamInterface<mode_t> {};
+// Windows keeps no group and other permission bits: who else may read a file lies in its
+// access list, which the credentials check leaves to the operator.
+#ifndef _WIN32
+class ExposedFileTest : public CredentialsFileTest,
+                        public ::testing::WithParamInterface<std::filesystem::perms> {};
 
 TEST_P(ExposedFileTest, IsRefusedWithAMessageThatNamesTheFileButNotItsContent) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows keeps no group and other permission bits: a file's access by other "
-                  "users lies in its ACL, which the credentials check does not read";
-#endif
   const std::string path = Write(kBoth, GetParam());
   try {
     LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}}));
@@ -99,7 +103,15 @@ TEST_P(ExposedFileTest, IsRefusedWithAMessageThatNamesTheFileButNotItsContent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ExposedFileTest, ::testing::Values(0640, 0604, 0620, 0660, 0644));
+using std::filesystem::perms;
+constexpr perms kOwner = perms::owner_read | perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExposedFileTest,
+                         ::testing::Values(kOwner | perms::group_read, kOwner | perms::others_read,
+                                           kOwner | perms::group_write,
+                                           kOwner | perms::others_write,
+                                           kOwner | perms::group_read | perms::others_read));
+#endif
 
 TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {
   const std::string path = (directory_ / "absent.ini").string();
@@ -113,11 +125,6 @@ TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {
 }
 
 TEST_F(CredentialsFileTest, ADirectoryIsNoCredentialsFile) {
-#ifdef _WIN32
-  ASSERT_EQ(::chmod(directory_.string().c_str(), 0700), 0);
-#else
-  ASSERT_EQ(::chmod(directory_.c_str(), 0700), 0);
-#endif
   EXPECT_THROW(ReadCredentialsFile(directory_.string()), Failure);
 }
 
