@@ -40,6 +40,12 @@ constexpr std::array<std::string_view, 27> kBackupOptions{"INIT",
                                                           "UNLOAD",
                                                           "NOUNLOAD"};
 
+// Words that start other statements; none of them can name a procedure called without EXEC.
+constexpr std::array<std::string_view, 24> kReservedWords{
+    "ALTER",  "BEGIN",  "COMMIT",   "CREATE", "DBCC",     "DECLARE", "DELETE", "DROP",
+    "END",    "GOTO",   "GRANT",    "IF",     "INSERT",   "MERGE",   "PRINT",  "RESTORE",
+    "RETURN", "REVOKE", "ROLLBACK", "SELECT", "TRUNCATE", "UPDATE",  "WHILE",  "WITH"};
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;
@@ -131,7 +137,7 @@ class Parser {
       return SetOption{};
     }
     // A procedure may be called without EXEC only as the first statement of a batch.
-    if (first && head.IsIdentifier()) {
+    if (first && head.IsIdentifier() && !IsReserved(head)) {
       return Call();
     }
     SyntaxError();
@@ -212,6 +218,15 @@ class Parser {
       SyntaxError();
     }
     return backup;
+  }
+
+  static bool IsReserved(const TsqlToken& token) {
+    for (const auto word : kReservedWords) {
+      if (token.IsKeyword(word)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   static bool IsBackupOption(const TsqlToken& token) {

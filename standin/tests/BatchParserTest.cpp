@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"BACKUP DATABASE x TO DISK = 'y' z", "Incorrect syntax near 'z'."},
         SyntaxCase{"BACKUP DATABASE x TO DISK = 'y', DISK = 'z'", "Incorrect syntax near ','."},
         SyntaxCase{"sp_databases; sp_databases", "Incorrect syntax near 'sp_databases'."},
-        SyntaxCase{"= 1", "Incorrect syntax near '='."}));
+        SyntaxCase{"= 1", "Incorrect syntax near '='."},
+        SyntaxCase{"SELECT @@VERSION", "Incorrect syntax near 'SELECT'."}));
 
 TEST(ParseBatch, ChecksTheWholeBatchBeforeAnythingRuns) {
   EXPECT_THROW(ParseBatch("BACKUP DATABASE t TO DISK = 'x'; BACKUP DATABASE"), TsqlSyntaxError);
