@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "AsciiCase.h"
+
 namespace torvane::standin {
 namespace {
 
@@ -10,13 +12,6 @@ namespace {
 constexpr std::size_t kMaxInstanceName = 32;
 constexpr std::size_t kMaxInstanceReply = 1024;
 constexpr std::size_t kMaxReply = 65535;
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return upper(x) == upper(y);
-  });
-}
 
 std::string Describe(const SsrpServer& server, const SsrpInstance& instance, int tdsPort) {
   return "ServerName;" + server.name + ";InstanceName;" + instance.name + ";IsClustered;" +

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 
+#include "AsciiCase.h"
 #include "BackupFile.h"
 #include "EventLog.h"
 #include "Login7.h"
@@ -36,13 +37,6 @@ constexpr std::uint8_t kEnvPacketSize = 4;
 constexpr std::size_t kMinPacketSize = 512;
 constexpr std::size_t kMaxPacketSize = 32767;
 constexpr double kPageBytes = 8192.0;
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return upper(x) == upper(y);
-  });
-}
 
 // Two backups into one file at once would interleave their sets; SQL Server keeps the
 // device locked, and so does this.

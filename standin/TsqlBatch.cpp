@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "AsciiCase.h"
 #include "TsqlTokenizer.h"
 
 namespace torvane::standin {
@@ -45,19 +46,6 @@ constexpr std::array<std::string_view, 24> kReservedWords{
     "ALTER",  "BEGIN",  "COMMIT",   "CREATE", "DBCC",     "DECLARE", "DELETE", "DROP",
     "END",    "GOTO",   "GRANT",    "IF",     "INSERT",   "MERGE",   "PRINT",  "RESTORE",
     "RETURN", "REVOKE", "ROLLBACK", "SELECT", "TRUNCATE", "UPDATE",  "WHILE",  "WITH"};
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 class Parser {
  public:

@@ -1,6 +1,9 @@
 #include "TsqlTokenizer.h"
 
 #include <array>
+#include <cctype>
+
+#include "AsciiCase.h"
 
 namespace torvane::standin {
 namespace {
@@ -22,10 +25,6 @@ bool IsNamePart(char c) {
 }
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // SQL Server names the unclosed text in its message, cut to keep the message short.
@@ -173,8 +172,7 @@ class Scanner {
   void ScanNumber() {
     if (sql_[pos_] == '0' && (At(pos_ + 1) == 'x' || At(pos_ + 1) == 'X')) {
       pos_ += 2;
-      while (pos_ < sql_.size() && (IsDigit(sql_[pos_]) || (AsciiUpper(sql_[pos_]) >= 'A' &&
-                                                            AsciiUpper(sql_[pos_]) <= 'F'))) {
+      while (pos_ < sql_.size() && std::isxdigit(static_cast<unsigned char>(sql_[pos_])) != 0) {
         ++pos_;
       }
       return;
@@ -196,15 +194,7 @@ class Scanner {
 }  // namespace
 
 bool TsqlToken::IsKeyword(std::string_view keyword) const {
-  if (kind != TsqlTokenKind::Word || text.size() != keyword.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (AsciiUpper(text[i]) != AsciiUpper(keyword[i])) {
-      return false;
-    }
-  }
-  return true;
+  return kind == TsqlTokenKind::Word && EqualsIgnoringAsciiCase(text, keyword);
 }
 
 std::vector<TsqlToken> TokenizeTsql(std::string_view sql) {
