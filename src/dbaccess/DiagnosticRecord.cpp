@@ -1,6 +1,7 @@
 #include "dbaccess/DiagnosticRecord.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace torvane::dbaccess {
 

@@ -17,7 +17,7 @@ bool EndsStatement(const DiagnosticRecord& record) {
 
 SQLRETURN OdbcCheck::operator()(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
   lastEnded_ = false;
-  if (rc == SQL_SUCCESS || rc == SQL_NO_DATA || rc == SQL_NEED_DATA) return rc;
+  if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return rc;
   const std::size_t first = records_.size();
   if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR) {
     DiagnosticRecord record;
