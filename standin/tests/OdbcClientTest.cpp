@@ -131,15 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"AnswerSlowly", [](StandinOptions& o) { o.answerDelayMs = 30000; }, 1, nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(OdbcClient, ServerThatNeverAnswersTimesTheLoginOut) {
+class OdbcLoginStalls : public ::testing::TestWithParam<void (*)(StandinOptions&)> {};
+
+TEST_P(OdbcLoginStalls, EndAtTheClientsLoginTimeOut) {
   StandinOptions options;
-  options.neverAnswer = true;
+  GetParam()(options);
   StandinProcess server(options);
   OdbcClient client;
   const auto outcome = client.Connect(server.port(), "sa", "Clave-sa-1", "", 1);
   EXPECT_FALSE(SQL_SUCCEEDED(outcome.code));
   EXPECT_TRUE(server.events("login").empty());
+  EXPECT_TRUE(server.WaitForEvent("disconnect"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stalls, OdbcLoginStalls,
+                         ::testing::Values([](StandinOptions& o) { o.neverAnswer = true; },
+                                           [](StandinOptions& o) { o.loginDelayMs = 30000; }));
 
 TEST(OdbcClient, SigtermDuringABackupRemovesTheUnfinishedFile) {
   StandinOptions options;

@@ -162,6 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Cannot open backup device '{folder}'. Operating system error 5(Access is "
                      "denied.).",
                      "BACKUP DATABASE is terminating abnormally."}},
+        FailureCase{"UseUnknownDatabase",
+                    "USE [Nada]",
+                    {"Msg 911 (severity 16, state 1) from STANDIN Line 1:\n\t\"Database 'Nada' "
+                     "does not exist. Make sure that the name is entered correctly.\""}},
         FailureCase{"UnknownProcedure",
                     "EXEC sp_who2",
                     {"Msg 2812 (severity 16, state 62) from STANDIN Line 1:\n\t\"Could not find "
