@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +17,11 @@
 
 #include "backup/BackupRun.h"
 #include "dbaccess/OdbcConnectionFactory.h"
+#ifdef _WIN32
+#include "support/MemoryRegistry.h"
+#else
 #include "settings/FileHive.h"
+#endif
 #include "settings/NumberLocale.h"
 #include "support/FixedClock.h"
 #include "support/RecordingBackupHost.h"
@@ -44,6 +52,25 @@ const dbaccess::Logins kLogins{{"sa", "Clave-sa-1"}, {"sistema", "Clave-sistema-
 const std::string kReportStart = "Se obtuvo el siguiente error: \r\n";
 
 // A loopback port on which nothing listens: bound once to learn a free number, then let go.
+#ifdef _WIN32
+int ClosedLoopbackPort() {
+  WSADATA data{};
+  WSAStartup(MAKEWORD(2, 2), &data);
+  const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof address;
+  auto* raw = reinterpret_cast<sockaddr*>(&address);
+  if (fd == INVALID_SOCKET || ::bind(fd, raw, length) != 0 ||
+      ::getsockname(fd, raw, &length) != 0) {
+    ADD_FAILURE() << "no loopback port to close";
+  }
+  ::closesocket(fd);
+  WSACleanup();
+  return ntohs(address.sin_port);
+}
+#else
 int ClosedLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -57,6 +84,7 @@ int ClosedLoopbackPort() {
   ::close(fd);
   return ntohs(address.sin_port);
 }
+#endif
 
 struct Report {
   std::int32_t number;
@@ -130,9 +158,14 @@ class BackupRunIntegrationTest : public ::testing::Test {
 
   // Read through a hive of its own, so that what counts is what reached the files.
   std::string StoredOnDisk(const std::string& name) const {
+#ifdef _WIN32
+    const settings::modRegistro reader(hive, settings::NumberLocale{});
+    return settings::ToText(reader.LeerValor(kMachine, kDataKey, name));
+#else
     settings::FileHive reread(hives.path() / "machine.reg", hives.path() / "user.reg");
     const settings::modRegistro reader(reread, settings::NumberLocale{});
     return settings::ToText(reader.LeerValor(kMachine, kDataKey, name));
+#endif
   }
 
   std::vector<std::string> BackupBatches() const {
@@ -175,8 +208,13 @@ class BackupRunIntegrationTest : public ::testing::Test {
     return *report;
   }
 
+#ifdef _WIN32
+  // The file hive exists only outside Windows; this store keeps the values in memory.
+  mutable support::MemoryRegistry hive;
+#else
   TemporaryDirectory hives;
   settings::FileHive hive{hives.path() / "machine.reg", hives.path() / "user.reg"};
+#endif
   settings::modRegistro registro{hive, settings::NumberLocale{}};
   settings::UserSettings userSettings{hive};
   support::RecordingBackupHost host;
@@ -208,10 +246,20 @@ TEST_F(BackupRunIntegrationTest, QuotedNamesReachTheServerIntact) {
   StandinOptions options;
   options.databases = {{"Tor]vane"}};
   StartStandin(options);
+#ifdef _WIN32
+  // Windows reads narrow paths in the ANSI code page and joins them with backslashes; the
+  // stand-in on the Linux host wants the UTF-8 text with "/".
+  const std::string text = standin->backupFolder().string() + "/O'Hara ñ";
+  const fs::path folder(std::u8string(text.begin(), text.end()));
+  fs::create_directories(folder);
+  host.database = "Tor]vane";
+  host.destination = text + "/";
+#else
   const fs::path folder = standin->backupFolder() / "O'Hara ñ";
   fs::create_directories(folder);
   host.database = "Tor]vane";
   host.destination = folder.string() + "/";
+#endif
 
   EXPECT_TRUE(Run());
 
@@ -231,7 +279,11 @@ TEST_F(BackupRunIntegrationTest, SecondRunInTheSameMinuteAppendsASecondSet) {
 
   std::vector<int> sets;
   for (const auto& event : standin->events("backup")) {
+#ifdef _WIN32
+    EXPECT_EQ(event.at("path"), (standin->backupFolder() / kFileName).generic_string());
+#else
     EXPECT_EQ(event.at("path"), (standin->backupFolder() / kFileName).string());
+#endif
     sets.push_back(event.at("set"));
   }
   EXPECT_THAT(sets, ElementsAre(1, 2));
