@@ -12,9 +12,9 @@ namespace torvane::settings {
 
 namespace {
 
-// The machine-wide hive is readable by every user, like HKEY_LOCAL_MACHINE; a user's own
-// hive only by that user.
-constexpr mode_t kMachineFileMode = 0644;
+// The machine-wide hive is readable by every user, like HKEY_LOCAL_MACHINE, and writable by
+// the group of its folder (the operators); a user's own hive only by that user.
+constexpr mode_t kMachineFileMode = 0664;
 constexpr mode_t kMachineFolderMode = 0755;
 constexpr mode_t kUserFileMode = 0600;
 constexpr mode_t kUserFolderMode = 0700;

@@ -194,6 +194,12 @@ long HiveFile::Update(const std::function<bool(HiveDocument&)>& change) {
   const std::string lockName = path_.string() + ".lock";
   const Descriptor lock(::open(lockName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, newFileMode_));
   if (!lock) return FromErrno(errno);
+  // The umask of whoever created the lock file must not lock the other writers out.
+  struct stat lockInfo {};
+  if (::fstat(lock.get(), &lockInfo) == 0 && lockInfo.st_uid == ::geteuid() &&
+      (lockInfo.st_mode & 07777) != newFileMode_) {
+    ::fchmod(lock.get(), newFileMode_);
+  }
   if (const int error = LockExclusive(lock.get())) return FromErrno(error);
 
   std::string bytes;

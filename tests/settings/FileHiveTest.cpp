@@ -336,10 +336,25 @@ TEST_F(FileHiveStore, NewHivesGetTheirRootsAccess) {
 
   const auto mode = [](const fs::path& path) { return fs::status(path).permissions(); };
   using fs::perms;
-  EXPECT_EQ(mode(folder_ / "machine" / "machine.reg"),
-            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  EXPECT_EQ(mode(folder_ / "machine" / "machine.reg"), perms::owner_read | perms::owner_write |
+                                                           perms::group_read | perms::group_write |
+                                                           perms::others_read);
   EXPECT_EQ(mode(config / "torvane2000" / "user.reg"), perms::owner_read | perms::owner_write);
   EXPECT_EQ(mode(config / "torvane2000"), perms::owner_all);
+}
+
+TEST_F(FileHiveStore, AStrictUmaskDoesNotLockOtherWritersOut) {
+  const mode_t previous = ::umask(077);
+  FileHive hive(folder_ / "machine.reg", folder_ / "user.reg");
+  const modRegistro registro(hive, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, "Software\\Torvane2000_001", "ADOServer", "SRV1");
+  ::umask(previous);
+
+  using fs::perms;
+  const auto groupWritable = perms::owner_read | perms::owner_write | perms::group_read |
+                             perms::group_write | perms::others_read;
+  EXPECT_EQ(fs::status(folder_ / "machine.reg").permissions(), groupWritable);
+  EXPECT_EQ(fs::status(folder_ / "machine.reg.lock").permissions(), groupWritable);
 }
 
 }  // namespace
