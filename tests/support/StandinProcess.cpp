@@ -109,12 +109,18 @@ nlohmann::json StandinOptions::ToJson() const {
   return config;
 }
 
-StandinProcess::StandinProcess(const StandinOptions& options) {
-  Start(options.ToJson());
-}
+StandinProcess::StandinProcess(const StandinOptions& options) : StandinProcess(options.ToJson()) {}
 
 StandinProcess::StandinProcess(const nlohmann::json& config) {
-  Start(config);
+  try {
+    Start(config);
+  } catch (...) {
+    // No destructor runs for a constructor that fails.
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+    throw;
+  }
 }
 
 void StandinProcess::Start(nlohmann::json config) {

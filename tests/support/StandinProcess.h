@@ -53,7 +53,9 @@ struct StandinOptions {
 
 // A tds-standin process of the test's own, on free loopback ports (TDS and SSRP), with its
 // configuration, event log and backup folder in a fresh temporary directory. The destructor
-// stops it with SIGTERM, waits for it and removes the directory.
+// stops it with SIGTERM, waits for it and removes the directory. The process also gets
+// SIGTERM when the thread that started it ends, so that a crashed test leaves no server
+// behind: create it on the thread that outlives it.
 class StandinProcess {
  public:
   explicit StandinProcess(const StandinOptions& options = {});
