@@ -208,3 +208,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace torvane::standin::clients
+
+namespace torvane::standin::clients {
+namespace {
+
+TEST(StandinFixture, RawJsonConfigurationIsUsedAsGiven) {
+  StandinProcess server(
+      nlohmann::json{{"server_name", "TORVSRV"},
+                     {"accounts", {{{"user", "operador"}, {"password", "x'y;z"}}}},
+                     {"databases", {{{"name", "Torvane_Prueba"}, {"size_kb", 77}}}}});
+  EXPECT_EQ(server.serverAddress(), "127.0.0.1," + std::to_string(server.port()));
+  const auto result = RunTsql(server.port(), "OPERADOR", "x'y;z", "sp_databases\ngo\nsp_x\ngo\n");
+  EXPECT_TRUE(Has(result, "Torvane_Prueba\t77\tNULL")) << result.output;
+  EXPECT_TRUE(Has(result, "from TORVSRV Line 1")) << result.output;
+}
+
+TEST(StandinFixture, AConfigurationMistakeStopsTheStart) {
+  try {
+    StandinProcess server(nlohmann::json{{"acounts", nlohmann::json::array()}});
+    FAIL() << "started with a misspelt key";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("unknown key \"acounts\""), std::string::npos) << e.what();
+  }
+}
+
+TEST(TsqlClient, AFileThatIsNoBackupIsNeitherAppendedToNorTouched) {
+  StandinProcess server;
+  const auto target = server.backupFolder() / "notas.txt";
+  std::ofstream(target) << "no es una copia\n";
+  const auto result =
+      RunTsql(server.port(), "sa", "Clave-sa-1",
+              "BACKUP DATABASE Torvane2k TO DISK = '" + target.string() + "'\ngo\n");
+  EXPECT_TRUE(Has(result, "Msg 3241 (severity 16, state 0)")) << result.output;
+  EXPECT_TRUE(Has(result, "The media family on device '" + target.string() +
+                              "' is incorrectly formed. SQL Server cannot process this media "
+                              "family."))
+      << result.output;
+  EXPECT_TRUE(Has(result, "BACKUP DATABASE is terminating abnormally.")) << result.output;
+  EXPECT_EQ(Slurp(target), "no es una copia\n");
+}
+
+}  // namespace
+}  // namespace torvane::standin::clients
