@@ -11,34 +11,19 @@ namespace torvane::dbaccess::odbc_text {
 
 namespace {
 
-#ifdef _WIN32
-using Unit = SQLWCHAR;
-constexpr SQLSMALLINT kCharType = SQL_C_WCHAR;
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide text is UTF-16 here");
 
 std::u16string ToUnits(const std::string& text) {
   return ToUtf16(text);
 }
-std::string FromUnits(const Unit* units, std::size_t count) {
+
+std::string FromUnits(const SQLWCHAR* units, std::size_t count) {
   return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(units), count));
 }
+
 SQLWCHAR* In(std::u16string& units) {
   return reinterpret_cast<SQLWCHAR*>(units.data());
 }
-#else
-using Unit = SQLCHAR;
-constexpr SQLSMALLINT kCharType = SQL_C_CHAR;
-
-std::string ToUnits(const std::string& text) {
-  return text;
-}
-std::string FromUnits(const Unit* units, std::size_t count) {
-  return std::string(reinterpret_cast<const char*>(units), count);
-}
-SQLCHAR* In(std::string& units) {
-  return reinterpret_cast<SQLCHAR*>(units.data());
-}
-#endif
 
 SQLSMALLINT SmallLength(std::size_t units) {
   return static_cast<SQLSMALLINT>(std::min<std::size_t>(units, 0x7FFF));
@@ -56,39 +41,24 @@ std::size_t Units(SQLLEN bytesOrUnits, std::size_t unitSize, std::size_t capacit
 SQLRETURN DriverConnect(SQLHDBC connection, const std::string& connectionString) {
   auto units = ToUnits(connectionString);
   SQLSMALLINT outLength = 0;
-#ifdef _WIN32
   return SQLDriverConnectW(connection, nullptr, In(units), SmallLength(units.size()), nullptr, 0,
                            &outLength, SQL_DRIVER_NOPROMPT);
-#else
-  return SQLDriverConnect(connection, nullptr, In(units), SmallLength(units.size()), nullptr, 0,
-                          &outLength, SQL_DRIVER_NOPROMPT);
-#endif
 }
 
 SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text) {
   auto units = ToUnits(text);
-  const auto length = static_cast<SQLINTEGER>(units.size());
-#ifdef _WIN32
-  return SQLExecDirectW(statement, In(units), length);
-#else
-  return SQLExecDirect(statement, In(units), length);
-#endif
+  return SQLExecDirectW(statement, In(units), static_cast<SQLINTEGER>(units.size()));
 }
 
 SQLRETURN DiagnosticAt(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT number,
                        DiagnosticRecord& record) {
-  Unit state[6] = {};
+  SQLWCHAR state[6] = {};
   SQLINTEGER native = 0;
-  std::vector<Unit> message(1024);
+  std::vector<SQLWCHAR> message(1024);
   SQLSMALLINT length = 0;
   for (;;) {
-#ifdef _WIN32
     const SQLRETURN rc = SQLGetDiagRecW(type, handle, number, state, &native, message.data(),
                                         SmallLength(message.size()), &length);
-#else
-    const SQLRETURN rc = SQLGetDiagRec(type, handle, number, state, &native, message.data(),
-                                       SmallLength(message.size()), &length);
-#endif
     if (!SQL_SUCCEEDED(rc)) return rc;
     const auto needed = static_cast<std::size_t>(length < 0 ? 0 : length);
     if (needed < message.size() || message.size() >= 0x7FFF) {
@@ -102,18 +72,12 @@ SQLRETURN DiagnosticAt(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT number,
 }
 
 SQLRETURN Driver(SQLHENV environment, SQLUSMALLINT direction, std::string& name) {
-  std::vector<Unit> description(512);
+  std::vector<SQLWCHAR> description(512);
   SQLSMALLINT length = 0;
   SQLSMALLINT attributesLength = 0;
-#ifdef _WIN32
   const SQLRETURN rc =
       SQLDriversW(environment, direction, description.data(), SmallLength(description.size()),
                   &length, nullptr, 0, &attributesLength);
-#else
-  const SQLRETURN rc =
-      SQLDrivers(environment, direction, description.data(), SmallLength(description.size()),
-                 &length, nullptr, 0, &attributesLength);
-#endif
   if (SQL_SUCCEEDED(rc)) {
     name = FromUnits(description.data(), Units(length, 1, description.size() - 1));
   }
@@ -121,33 +85,28 @@ SQLRETURN Driver(SQLHENV environment, SQLUSMALLINT direction, std::string& name)
 }
 
 SQLRETURN ColumnName(SQLHSTMT statement, SQLUSMALLINT column, std::string& name) {
-  std::vector<Unit> buffer(256);
+  std::vector<SQLWCHAR> buffer(256);
   SQLSMALLINT length = 0;
   SQLSMALLINT dataType = 0;
   SQLULEN size = 0;
   SQLSMALLINT digits = 0;
   SQLSMALLINT nullable = 0;
-#ifdef _WIN32
   const SQLRETURN rc = SQLDescribeColW(statement, column, buffer.data(), SmallLength(buffer.size()),
                                        &length, &dataType, &size, &digits, &nullable);
-#else
-  const SQLRETURN rc = SQLDescribeCol(statement, column, buffer.data(), SmallLength(buffer.size()),
-                                      &length, &dataType, &size, &digits, &nullable);
-#endif
   if (SQL_SUCCEEDED(rc)) name = FromUnits(buffer.data(), Units(length, 1, buffer.size() - 1));
   return rc;
 }
 
 SQLRETURN ColumnText(SQLHSTMT statement, SQLUSMALLINT column, std::optional<std::string>& value,
                      OdbcCheck& check) {
-  std::vector<Unit> buffer(4096);
+  std::vector<SQLWCHAR> buffer(4096);
   // Pieces join as units, so that no character split between two of them is lost.
-  std::vector<Unit> whole;
+  std::vector<SQLWCHAR> whole;
   for (;;) {
     SQLLEN indicator = 0;
-    const auto capacityBytes = static_cast<SQLLEN>(buffer.size() * sizeof(Unit));
+    const auto capacityBytes = static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR));
     const SQLRETURN rc =
-        check(SQLGetData(statement, column, kCharType, buffer.data(), capacityBytes, &indicator),
+        check(SQLGetData(statement, column, SQL_C_WCHAR, buffer.data(), capacityBytes, &indicator),
               SQL_HANDLE_STMT, statement);
     if (rc == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(rc)) return rc;
@@ -158,8 +117,8 @@ SQLRETURN ColumnText(SQLHSTMT statement, SQLUSMALLINT column, std::optional<std:
     // Every piece but the last fills the buffer up to its terminating NUL.
     const std::size_t room = buffer.size() - 1;
     const bool last =
-        indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(Unit) <= room;
-    const std::size_t count = last ? Units(indicator, sizeof(Unit), room) : room;
+        indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) <= room;
+    const std::size_t count = last ? Units(indicator, sizeof(SQLWCHAR), room) : room;
     whole.insert(whole.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
     if (last) break;
   }

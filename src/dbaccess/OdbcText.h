@@ -10,9 +10,10 @@ namespace torvane::dbaccess {
 
 class OdbcCheck;
 
-// The ODBC calls that carry text, taking and giving UTF-8. Here the narrow entry points take
-// UTF-8 as they stand (unixODBC with FreeTDS set to a UTF-8 client charset); Windows gets the
-// wide ones, since its narrow ones speak the ANSI code page (and Wine's abort on them).
+// The ODBC calls that carry text, taking and giving UTF-8. They go through the wide (UTF-16)
+// entry points everywhere: Windows' narrow ones speak the ANSI code page (and Wine's abort),
+// and FreeTDS reads the user, password and database of a narrow connection string as
+// ISO-8859-1 whatever its ClientCharset says, so that any letter beyond ASCII arrives garbled.
 namespace odbc_text {
 
 SQLRETURN DriverConnect(SQLHDBC connection, const std::string& connectionString);

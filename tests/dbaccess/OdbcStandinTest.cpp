@@ -114,6 +114,20 @@ TEST_F(OdbcStandinTest, PassesBlanksAndSeparatorsInAPasswordThroughUnchanged) {
   }));
 }
 
+TEST(OdbcStandinTextTest, LogsInWithNonAsciiNamesAndPasswordsIntact) {
+  StandinOptions options = Options();
+  options.accounts = {{"operación", "Contraseña€"}};
+  StandinProcess standin(options);
+  OdbcConnection connection(FreeTds());
+  connection.SetConnectionString(
+      ConnectionString(standin.serverAddress(), "Señal", "operación", "Contraseña€"));
+  connection.Open();
+  EXPECT_NE(connection.State(), 0);
+  EXPECT_TRUE(standin.WaitForEvent("login", [](const auto& event) {
+    return event.value("database", "") == "Señal" && event.value("accepted", false);
+  }));
+}
+
 TEST_F(OdbcStandinTest, FindsTheInstalledDriverWhenNoneIsConfigured) {
   OdbcConnection connection{OdbcSettings{}};
   connection.SetConnectionString(ConnectionString(standin_.serverAddress(), "", "sa", kSaPassword));
