@@ -77,10 +77,12 @@ int CountBackupSets(const std::filesystem::path& file) {
       throw MediaFormatError("not a backup file");
     }
     const auto filler = header["filler_bytes"].get<std::uint64_t>();
-    in.seekg(static_cast<std::streamoff>(filler), std::ios::cur);
-    if (!in || in.tellg() > static_cast<std::streamoff>(std::filesystem::file_size(file))) {
+    const auto size = std::filesystem::file_size(file);
+    const auto at = static_cast<std::uint64_t>(in.tellg());
+    if (!in || at > size || filler > size - at) {
       throw MediaFormatError("backup set cut short");
     }
+    in.seekg(static_cast<std::streamoff>(filler), std::ios::cur);
     ++sets;
   }
   return sets;

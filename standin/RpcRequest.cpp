@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "AsciiCase.h"
 #include "ProtocolError.h"
 #include "Utf16.h"
 
@@ -217,6 +218,15 @@ std::string ProcedureNameForId(std::uint16_t id) {
   return id < kNames.size() && id > 0 ? kNames[id] : "procedure " + std::to_string(id);
 }
 
+std::uint16_t ProcedureIdForName(const std::string& name) {
+  for (std::uint16_t id = 1; id <= 15; ++id) {
+    if (EqualsIgnoringAsciiCase(name, ProcedureNameForId(id))) {
+      return id;
+    }
+  }
+  return 0;
+}
+
 RpcRequest ParseRpc(std::span<const std::uint8_t> payload) {
   Reader in(payload);
   RpcRequest request;
@@ -225,6 +235,11 @@ RpcRequest ParseRpc(std::span<const std::uint8_t> payload) {
     request.procId = in.U16();
   } else {
     request.procName = Utf16LeToUtf8(in.Take(std::uint64_t{nameLength} * 2));
+    // Some clients name the system procedures instead of giving their numbers.
+    request.procId = ProcedureIdForName(request.procName);
+    if (request.procId != 0) {
+      request.procName.clear();
+    }
   }
   in.U16();  // option flags
   while (!in.AtEnd()) {

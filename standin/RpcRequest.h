@@ -35,7 +35,9 @@ class UnsupportedRpc : public std::runtime_error {
 // which the caller strips). Raises ProtocolError for lengths that leave the message.
 RpcRequest ParseRpc(std::span<const std::uint8_t> payload);
 
-// The name of a procedure called by number, for messages and the event log.
+// The name of a procedure called by number, for messages and the event log, and back (0 for
+// a name that has no number).
 std::string ProcedureNameForId(std::uint16_t id);
+std::uint16_t ProcedureIdForName(const std::string& name);
 
 }  // namespace torvane::standin

@@ -6,6 +6,7 @@
 #include "standin/Login7.h"
 #include "standin/Prelogin.h"
 #include "standin/ProtocolError.h"
+#include "standin/RpcRequest.h"
 #include "standin/SsrpProtocol.h"
 #include "standin/TdsPacket.h"
 #include "standin/Utf16.h"
@@ -211,6 +212,74 @@ INSTANTIATE_TEST_SUITE_P(Requests, SsrpMalformed,
                                            std::vector<std::uint8_t>{0x04, 'x'},
                                            std::vector<std::uint8_t>{0x05},
                                            std::vector<std::uint8_t>(40, 0x04)));
+
+}  // namespace
+}  // namespace torvane::standin
+
+namespace torvane::standin {
+namespace {
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+void AppendUtf16(std::vector<std::uint8_t>& out, const std::string& text) {
+  for (const char16_t unit : Utf8ToUtf16(text)) {
+    out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+}
+
+// sp_prepexec as the FreeTDS ODBC driver sent it for "sp_databases" (headers stripped):
+// @handle int OUTPUT (null), @params ntext (null), @stmt ntext.
+const char* const kPrepExec =
+    "ffff0d0000000001260400000063000000000904d00034ffffffff000063180000000904d0003418000000"
+    "730070005f00640061007400610062006100730065007300";
+
+TEST(ParseRpc, DecodesTheDriversPreparedCall) {
+  const auto call = ParseRpc(FromHex(kPrepExec));
+  EXPECT_EQ(call.procId, 13);
+  EXPECT_EQ(ProcedureNameForId(call.procId), "sp_prepexec");
+  ASSERT_EQ(call.parameters.size(), 3u);
+  EXPECT_TRUE(call.parameters[0].output);
+  EXPECT_TRUE(call.parameters[0].isNull);
+  EXPECT_TRUE(call.parameters[1].isNull);
+  EXPECT_EQ(call.parameters[2].text, "sp_databases");
+}
+
+TEST(ParseRpc, NamedSystemProcedureAndPartiallyLengthPrefixedText) {
+  std::vector<std::uint8_t> message{13, 0};  // name length in characters
+  AppendUtf16(message, "SP_EXECUTESQL");
+  message.insert(message.end(), {0, 0});  // option flags
+  // @stmt nvarchar(max): total length, two chunks, terminator.
+  message.insert(message.end(), {0, 0, 0xE7, 0xFF, 0xFF, 0x09, 0x04, 0xD0, 0x00, 0x34});
+  message.insert(message.end(), {12, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0});
+  AppendUtf16(message, "EXE");
+  message.insert(message.end(), {6, 0, 0, 0});
+  AppendUtf16(message, "C x");
+  message.insert(message.end(), {0, 0, 0, 0});
+  // @n int = -2
+  message.insert(message.end(), {0, 0, 0x26, 4, 4, 0xFE, 0xFF, 0xFF, 0xFF});
+  const auto call = ParseRpc(message);
+  EXPECT_EQ(call.procId, 10);
+  EXPECT_TRUE(call.procName.empty());
+  ASSERT_EQ(call.parameters.size(), 2u);
+  EXPECT_EQ(call.parameters[0].text, "EXEC x");
+  EXPECT_EQ(call.parameters[1].integer, -2);
+}
+
+TEST(ParseRpc, LengthsOutsideTheMessageAndUnknownTypes) {
+  auto cut = FromHex(kPrepExec);
+  cut.resize(cut.size() - 3);
+  EXPECT_THROW(ParseRpc(cut), ProtocolError);
+  EXPECT_THROW(ParseRpc(FromHex("ffff0a000000000026")), ProtocolError);
+  EXPECT_THROW(ParseRpc(FromHex("0500")), ProtocolError);
+  EXPECT_THROW(ParseRpc(FromHex("ffff0a0000000000f1")), UnsupportedRpc);
+}
 
 }  // namespace
 }  // namespace torvane::standin
