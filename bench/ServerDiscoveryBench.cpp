@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Summary.h"
+#include "TableRows.h"
 #include "common/Failure.h"
 #include "dialog/PosixDatagramSocket.h"
 #include "dialog/ServerDiscovery.h"
@@ -171,6 +173,14 @@ int main(int argc, char** argv) {
     anyMissed = anyMissed || missed > 0;
     std::printf("%8d  %14.1f  %14.1f  %8zu  %7zu\n", servers, Median(lastName), Median(returned),
                 found, missed);
+    torvane::bench::TableRow row;
+    row.figure = "Server discovery, " + std::to_string(servers) +
+                 " answering (list back; last name at " +
+                 torvane::bench::Summary::Of(lastName).ToText() + " ms, " + std::to_string(missed) +
+                 " missed)";
+    row.unit = "ms";
+    row.ours = torvane::bench::Summary::Of(returned);
+    torvane::bench::AddTableRow(row);
   }
 
   std::vector<std::string> names;
@@ -186,5 +196,10 @@ int main(int argc, char** argv) {
   }
   std::printf("\nAppending 32,767 new names to the server list: %.1f ms (median)\n",
               Median(append));
+  torvane::bench::TableRow row;
+  row.figure = "Server list, appending 32,767 new names";
+  row.unit = "ms";
+  row.ours = torvane::bench::Summary::Of(append);
+  torvane::bench::AddTableRow(row);
   return anyMissed ? 1 : 0;
 }

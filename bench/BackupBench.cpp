@@ -1,0 +1,228 @@
+// The unattended backup end to end against FreeTDS's bsqldb on the same stand-in server: the
+// same logins, the same BACKUP statement; and the peak memory of the unattended run.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "Summary.h"
+#include "TableRows.h"
+#include "backup/BackupFile.h"
+#include "backup/BackupStatement.h"
+#include "backup/SystemClock.h"
+#include "settings/FileHive.h"
+#include "settings/NumberLocale.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+#include "support/LoopbackSsrpGuard.h"
+#include "support/StandinProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using torvane::bench::ChildCommand;
+using torvane::bench::ChildResult;
+using torvane::bench::RunChild;
+using torvane::bench::Summary;
+using torvane::bench::TableRow;
+
+constexpr const char* kPrimaryPassword = "Clave-sa-1";
+constexpr const char* kFallbackPassword = "Clave-sistema-1";
+constexpr const char* kRefusedPassword = "Clave-rechazada";
+constexpr const char* kDatabase = "Torvane2k";
+
+struct Workload {
+  const char* name;
+  int backupDelayMs;
+  bool primaryRefused;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every run must have made exactly one backup, or the times compare failures.
+void ExpectOneBackup(const fs::path& folder, const char* who, const ChildResult& result,
+                     const fs::path& errorFile) {
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    ++files;
+    fs::remove(entry.path());
+  }
+  if (result.exitStatus == 0 && files == 1) return;
+  std::fprintf(stderr, "%s: exit status %d, %zu backup files\n%s", who, result.exitStatus, files,
+               ReadFile(errorFile).c_str());
+  std::exit(1);
+}
+
+class BackupBench {
+ public:
+  BackupBench(const Workload& workload, std::string program)
+      : workload_(workload), standin_(Options(workload)), program_(std::move(program)) {
+    fs::create_directories(hives_);
+    torvane::settings::FileHive hive(hives_ / "machine.reg", hives_ / "user.reg");
+    const torvane::settings::NumberLocale locale;
+    const torvane::settings::modRegistro registro(hive, locale);
+    const std::string key = "Software\\Torvane2000_001\\ConexionDatos";
+    registro.EscribirValor(torvane::settings::kHkeyLocalMachine, key, "ADOProvider",
+                           std::string("Microsoft OLE DB Provider for SQL Server"));
+    registro.EscribirValor(torvane::settings::kHkeyLocalMachine, key, "ADOServer",
+                           standin_.serverAddress());
+    registro.EscribirValor(torvane::settings::kHkeyLocalMachine, key, "ADODataSource",
+                           std::string(kDatabase));
+    torvane::settings::UserSettings(hive).SaveSetting("torvane-copia", "Configuracion", "Destino",
+                                                      Destination());
+  }
+
+  ChildResult RunOurs() const {
+    ChildCommand command;
+    command.argv = {program_, "EJECUCIONAUTOMATICA"};
+    command.environment = {
+        {"TORVANE_MACHINE_HIVE", (hives_ / "machine.reg").string()},
+        {"TORVANE_USER_HIVE", (hives_ / "user.reg").string()},
+        {"TORVANE_PRIMARY_USER", "sa"},
+        {"TORVANE_PRIMARY_PASSWORD",
+         workload_.primaryRefused ? kRefusedPassword : kPrimaryPassword},
+        {"TORVANE_FALLBACK_USER", "sistema"},
+        {"TORVANE_FALLBACK_PASSWORD", kFallbackPassword},
+        {"TORVANE_SSRP_TARGETS", "127.0.0.1:" + std::to_string(standin_.ssrpPort())},
+        {"TORVANE_SSRP_QUIET_MS", "10"}};
+    command.errorFile = ErrorFile();
+    const ChildResult result = RunChild(command);
+    ExpectOneBackup(standin_.backupFolder(), "torvane-copia", result, command.errorFile);
+    return result;
+  }
+
+  // A script with bsqldb has no fallback of its own: it runs bsqldb again with the second
+  // login when the first one fails, so both processes count.
+  ChildResult RunPeer() const {
+    const torvane::backup::SystemClock clock;
+    const std::string statement = torvane::backup::BackupStatement(
+        kDatabase,
+        torvane::backup::TargetPath(Destination(), torvane::backup::BackupFileName(clock.Now())));
+    ChildResult total;
+    if (workload_.primaryRefused) {
+      const ChildResult refused = Bsqldb("sa", kRefusedPassword, statement);
+      if (refused.exitStatus == 0) {
+        std::fprintf(stderr, "bsqldb: the refused login was accepted\n");
+        std::exit(1);
+      }
+      total.wallMs = refused.wallMs;
+      total.maxRssKb = refused.maxRssKb;
+    }
+    const ChildResult good = workload_.primaryRefused
+                                 ? Bsqldb("sistema", kFallbackPassword, statement)
+                                 : Bsqldb("sa", kPrimaryPassword, statement);
+    ExpectOneBackup(standin_.backupFolder(), "bsqldb", good, ErrorFile());
+    total.wallMs += good.wallMs;
+    total.maxRssKb = std::max(total.maxRssKb, good.maxRssKb);
+    total.exitStatus = good.exitStatus;
+    return total;
+  }
+
+ private:
+  static torvane::testsupport::StandinOptions Options(const Workload& workload) {
+    torvane::testsupport::StandinOptions options;
+    options.backupDelayMs = workload.backupDelayMs;
+    return options;
+  }
+
+  std::string Destination() const { return standin_.backupFolder().string() + "/"; }
+  fs::path ErrorFile() const { return standin_.directory() / "child-stderr.txt"; }
+
+  ChildResult Bsqldb(const std::string& user, const std::string& password,
+                     const std::string& statement) const {
+    ChildCommand command;
+    command.argv = {torvane::bench::FindOnPath("bsqldb"),
+                    "-S",
+                    "127.0.0.1:" + std::to_string(standin_.port()),
+                    "-U",
+                    user,
+                    "-P",
+                    password};
+    command.input = statement + "\ngo\n";
+    command.errorFile = ErrorFile();
+    return RunChild(command);
+  }
+
+  Workload workload_;
+  torvane::testsupport::StandinProcess standin_;
+  std::string program_;
+  fs::path hives_ = standin_.directory() / "hives";
+};
+
+std::vector<double> Field(const std::vector<ChildResult>& results, bool memory) {
+  std::vector<double> values;
+  for (const auto& result : results) {
+    values.push_back(memory ? static_cast<double>(result.maxRssKb) / 1024.0 : result.wallMs);
+  }
+  return values;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
+    std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
+    return 2;
+  }
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const Workload workloads[] = {{"immediate backup", 0, false},
+                                {"immediate backup, primary login refused", 0, true},
+                                {"1 s backup", 1000, false},
+                                {"1 s backup, primary login refused", 1000, true}};
+
+  std::printf("Unattended backup end to end against bsqldb (median of %d runs)\n\n", runs);
+  for (const auto& workload : workloads) {
+    BackupBench bench(workload, TORVANE_PROGRAM_PATH);
+    // A first pair that warms the page cache and the driver's files, not counted.
+    bench.RunOurs();
+    bench.RunPeer();
+    std::vector<ChildResult> ours;
+    std::vector<ChildResult> peer;
+    for (int run = 0; run < runs; ++run) {
+      // Alternating who goes first keeps a drift of the machine from favouring either.
+      if (run % 2 == 0) {
+        ours.push_back(bench.RunOurs());
+        peer.push_back(bench.RunPeer());
+      } else {
+        peer.push_back(bench.RunPeer());
+        ours.push_back(bench.RunOurs());
+      }
+    }
+    const bool slow = workload.backupDelayMs > 0;
+    TableRow row;
+    row.figure = std::string("Unattended run, ") + workload.name;
+    row.unit = "ms";
+    row.ours = Summary::Of(Field(ours, false));
+    row.peer = workload.primaryRefused ? "bsqldb ×2 (refused, then fallback)" : "bsqldb";
+    row.peerResult = Summary::Of(Field(peer, false));
+    row.goal = slow ? 1.05 : 4.0;
+    torvane::bench::AddTableRow(row);
+    std::printf("%-42s  torvane-copia %s ms   bsqldb %s ms\n", workload.name,
+                row.ours.ToText().c_str(), row.peerResult.ToText().c_str());
+
+    if (workload.backupDelayMs == 0 && !workload.primaryRefused) {
+      TableRow memory;
+      memory.figure = "Peak RSS, unattended run (immediate backup)";
+      memory.unit = "MB";
+      memory.ours = Summary::Of(Field(ours, true));
+      memory.peer = "bsqldb";
+      memory.peerResult = Summary::Of(Field(peer, true));
+      memory.goal = 40;
+      memory.goalOnMedian = true;
+      torvane::bench::AddTableRow(memory);
+      std::printf("%-42s  torvane-copia %s MB   bsqldb %s MB\n", "peak RSS",
+                  memory.ours.ToText().c_str(), memory.peerResult.ToText().c_str());
+    }
+  }
+  return 0;
+}
