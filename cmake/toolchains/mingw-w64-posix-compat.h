@@ -12,7 +12,9 @@ inline int setenv(const char* name, const char* value, int overwrite) {
   return _putenv_s(name, value) == 0 ? 0 : -1;
 }
 
-inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
+inline int unsetenv(const char* name) {
+  return _putenv_s(name, "") == 0 ? 0 : -1;
+}
 
 inline struct tm* gmtime_r(const time_t* time, struct tm* result) {
   return gmtime_s(result, time) == 0 ? result : nullptr;

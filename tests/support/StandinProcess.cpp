@@ -236,9 +236,13 @@ StandinProcess::~StandinProcess() {
 
 int StandinProcess::Stop() {
 #ifdef _WIN32
-  // The host process has no handle under Wine, so its exit status cannot be had.
+  // The host process has no handle under Wine, so its exit status cannot be had. Should the
+  // signal not go out, the lifetime given at the start still ends the process.
   if (pid_ > 0) {
-    support::wine::StopHostProcess(pid_, std::chrono::seconds(10));
+    try {
+      support::wine::StopHostProcess(pid_, std::chrono::seconds(10));
+    } catch (const std::exception&) {
+    }
     pid_ = -1;
   }
   return status_;
