@@ -1,0 +1,254 @@
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "UnattendedProgram.h"
+#include "settings/FileHive.h"
+#include "settings/UserSettings.h"
+#include "support/StandinProcess.h"
+
+namespace torvane::faults {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+constexpr const char* kDestinationNotSaved =
+    "torvane-copia: Se obtuvo el siguiente error: \n"
+    "No se pudo guardar la configuraci\u00f3n Configuracion\\Destino";
+constexpr const char* kIncomplete = "torvane-copia: faltan datos guardados";
+// A rewrite of a hive drops its comments, so a comment that is still there shows that the
+// program's write of the same values was refused rather than made.
+constexpr const char* kUntouchedMark = "; untouched\n";
+
+// Root may write anywhere; these runs are made as an ordinary user, as an operator without
+// the right to change the machine-wide settings starts the program.
+void AsNobody() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0) {
+    ::_exit(126);
+  }
+}
+
+void Own(const fs::path& path) {
+  if (::chown(path.c_str(), kNobody, kNoGroup) != 0) throw std::runtime_error("chown");
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class HiveFaultTest : public UnattendedProgram {
+ protected:
+  void SetUp() override {
+    UnattendedProgram::SetUp();
+    fs::create_directories(temp / "machine");
+    fs::create_directories(temp / "user");
+    machineHive = temp / "machine" / "machine.reg";
+    userHive = temp / "user" / "user.reg";
+    Store(standin.serverAddress(), "Torvane2k", Destination());
+    WriteFile(machineHive, ReadFile(machineHive) + kUntouchedMark);
+  }
+
+  std::string Destination() const { return standin.backupFolder().string() + "/"; }
+
+  // Everything the program needs as nobody: its own home and runtime folder, and a way down
+  // to the hives.
+  std::map<std::string, std::string> NobodysEnvironment() const {
+    for (const char* name : {"home", "run"}) {
+      fs::create_directories(temp / name);
+      Own(temp / name);
+      fs::permissions(temp / name, fs::perms::owner_all);
+    }
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    return {{"HOME", (temp / "home").string()}, {"XDG_RUNTIME_DIR", (temp / "run").string()}};
+  }
+
+  void GiveUserHiveToNobody() const {
+    Own(temp / "user");
+    Own(userHive);
+    Own(userHive.string() + ".lock");
+  }
+
+  testsupport::StandinProcess standin;
+};
+
+TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBackup) {
+  GiveUserHiveToNobody();
+  const std::string machineBefore = ReadFile(machineHive);
+  const auto machineListing = Listing(temp / "machine");
+
+  const ProgramOutcome outcome = RunProgram(Launch(NobodysEnvironment(), AsNobody));
+
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  EXPECT_EQ(ReadFile(machineHive), machineBefore);
+  EXPECT_EQ(Listing(temp / "machine"), machineListing) << "no temporary file left behind";
+  EXPECT_EQ(StoredDestination(), Destination());
+
+  const ProgramOutcome asRoot = RunProgram(Launch());
+  EXPECT_EQ(asRoot.exitStatus, 0) << asRoot.err;
+  EXPECT_THAT(ReadFile(machineHive), testing::Not(HasSubstr(kUntouchedMark)))
+      << "the check above would not have seen a write";
+}
+
+TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
+  fs::permissions(userHive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+  const std::string machineBefore = ReadFile(machineHive);
+  const std::string userBefore = ReadFile(userHive);
+
+  const ProgramOutcome outcome = RunProgram(Launch(NobodysEnvironment(), AsNobody));
+
+  EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+  EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
+  EXPECT_THAT(outcome.err, StartsWith(kDestinationNotSaved));
+  EXPECT_TRUE(standin.events("login").empty()) << "no login after the failed save";
+  EXPECT_EQ(ReadFile(machineHive), machineBefore);
+  EXPECT_EQ(ReadFile(userHive), userBefore);
+}
+
+struct SizeLimitCase {
+  std::string name;
+  bool ignoreSignal;
+  // The limit leaves room for the user hive as it is, so only the larger machine hive
+  // cannot be rewritten; otherwise no hive can.
+  bool roomForUserHive;
+};
+
+std::ostream& operator<<(std::ostream& out, const SizeLimitCase& c) {
+  return out << c.name;
+}
+
+class FileSizeLimitTest : public HiveFaultTest,
+                          public testing::WithParamInterface<SizeLimitCase> {};
+
+// A full disk, as a file-size limit on the program: SIGXFSZ, whose default action would end
+// it mid-write, must neither end it nor damage a hive.
+TEST_P(FileSizeLimitTest, AWriteThatDoesNotFitLeavesTheHiveWhole) {
+  const std::string machineBefore = ReadFile(machineHive);
+  const std::string userBefore = ReadFile(userHive);
+  ASSERT_GT(machineBefore.size(), userBefore.size());
+  const auto limit = static_cast<rlim_t>(GetParam().roomForUserHive ? userBefore.size() : 8);
+  const bool ignoreSignal = GetParam().ignoreSignal;
+
+  const ProgramOutcome outcome = RunProgram(Launch({}, [limit, ignoreSignal] {
+    ::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
+    const rlimit fileSize{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(126);
+  }));
+
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(ReadFile(machineHive), machineBefore);
+  EXPECT_EQ(ReadFile(userHive), userBefore);
+  if (GetParam().roomForUserHive) {
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  } else {
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
+    EXPECT_THAT(outcome.err, StartsWith(kDestinationNotSaved));
+    EXPECT_TRUE(standin.events("login").empty());
+  }
+  for (const fs::path& folder : {temp / "machine", temp / "user"}) {
+    for (const std::string& name : Listing(folder)) {
+      EXPECT_NE(name.front(), '.') << "temporary file " << name << " left behind";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FileSizeLimitTest,
+                         testing::Values(SizeLimitCase{"NoHiveFits", false, false},
+                                         SizeLimitCase{"NoHiveFitsSignalIgnored", true, false},
+                                         SizeLimitCase{"MachineHiveDoesNotFit", false, true},
+                                         SizeLimitCase{"MachineHiveDoesNotFitSignalIgnored", true,
+                                                       true}),
+                         [](const auto& test) { return test.param.name; });
+
+struct DamagedHive {
+  std::string name;
+  bool machine;
+  std::string bytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedHive& c) {
+  return out << c.name;
+}
+
+class DamagedHiveTest : public HiveFaultTest, public testing::WithParamInterface<DamagedHive> {
+ protected:
+  const fs::path& Damaged() const { return GetParam().machine ? machineHive : userHive; }
+};
+
+// A hive that does not parse reads as empty, so the unattended run lacks its values and ends
+// with the cannot-run status; the damaged file is left exactly as it is for someone to
+// repair. The next write keeps its bytes aside and works.
+TEST_P(DamagedHiveTest, ReadsAsEmptyIsKeptAsideAndTheNextWriteWorks) {
+  WriteFile(Damaged(), GetParam().bytes);
+  const auto before = Listing(Damaged().parent_path());
+
+  const ProgramOutcome outcome = RunProgram(Launch());
+
+  EXPECT_EQ(outcome.exitStatus, 2) << outcome.err;
+  EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
+  EXPECT_THAT(outcome.err, StartsWith(kIncomplete));
+  EXPECT_EQ(ReadFile(Damaged()), GetParam().bytes);
+  EXPECT_EQ(Listing(Damaged().parent_path()), before);
+  EXPECT_TRUE(standin.events("login").empty());
+
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+  bool keptAside = false;
+  for (const std::string& name : Listing(Damaged().parent_path())) {
+    if (name.rfind(Damaged().filename().string() + ".broken-", 0) == 0) {
+      EXPECT_EQ(ReadFile(Damaged().parent_path() / name), GetParam().bytes);
+      keptAside = true;
+    }
+  }
+  EXPECT_TRUE(keptAside);
+
+  const ProgramOutcome next = RunProgram(Launch());
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  EXPECT_TRUE(MachineHiveParses(machineHive));
+  EXPECT_TRUE(UserHiveParses(userHive));
+}
+
+const std::string kCutShort =
+    "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Torvane2000_001\\ConexionDatos]\n"
+    "\"ADOServer\"=\"127.0.0.1,14";
+const std::string kUserCutShort =
+    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\torvane-copia\\Configuracion]\n\"Destino\"=\"/tm";
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedHiveTest,
+    testing::Values(DamagedHive{"MachineCutShort", true, kCutShort},
+                    DamagedHive{"MachineBinary", true,
+                                std::string("\x7f"
+                                            "ELF\x02\x01\x00\xff",
+                                            8)},
+                    DamagedHive{"MachineOtherRoot", true, kUserCutShort + "\"\n"},
+                    DamagedHive{"UserCutShort", false, kUserCutShort},
+                    DamagedHive{"UserNoHeader", false, "[HKEY_CURRENT_USER\\Software]\n"}),
+    [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace torvane::faults
