@@ -38,8 +38,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
+std::string BuiltProgram() {
+  return TORVANE_PROGRAM_PATH;
+}
+
 ProgramProcess::ProgramProcess(const ProgramLaunch& launch) {
-  std::vector<std::string> argv{TORVANE_PROGRAM_PATH};
+  std::vector<std::string> argv{launch.program.empty() ? BuiltProgram() : launch.program};
   argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<std::string> envp = ChildEnvironment(launch.environment);
   auto argvPointers = Pointers(argv);

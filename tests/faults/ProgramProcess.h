@@ -12,6 +12,8 @@ namespace torvane::faults {
 
 struct ProgramLaunch {
   std::vector<std::string> arguments;
+  // Empty: the program as built. A copy under another file name has its own per-user values.
+  std::string program;
   // Added to the test's own environment, from which DISPLAY, WAYLAND_DISPLAY and every
   // TORVANE_ variable but the SSRP targets are dropped first, so that nothing of the
   // developer's session reaches the program.
@@ -52,6 +54,7 @@ class ProgramProcess {
 };
 
 ProgramOutcome RunProgram(const ProgramLaunch& launch);
+std::string BuiltProgram();
 
 // The lines the program wrote for the operator: one per message, "<program>: <text>", the
 // text's own line breaks kept, so a report of several lines is still one message.

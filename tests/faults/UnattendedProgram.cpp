@@ -26,6 +26,12 @@ void UnattendedProgram::Store(const std::string& server, const std::string& data
   settings::UserSettings(hive).SaveSetting(kApplication, "Configuracion", "Destino", destination);
 }
 
+void UnattendedProgram::StoreDestination(const std::string& application,
+                                         const std::string& destination) const {
+  settings::FileHive hive(machineHive, userHive);
+  settings::UserSettings(hive).SaveSetting(application, "Configuracion", "Destino", destination);
+}
+
 std::string UnattendedProgram::Stored(const std::string& name) const {
   settings::FileHive hive(machineHive, userHive);
   const settings::modRegistro registro(hive, settings::NumberLocale{});
@@ -51,7 +57,11 @@ std::map<std::string, std::string> UnattendedProgram::Environment(
 
 ProgramLaunch UnattendedProgram::Launch(const std::map<std::string, std::string>& extra,
                                         std::function<void()> inChild) const {
-  return ProgramLaunch{{kUnattended}, Environment(extra), std::move(inChild)};
+  ProgramLaunch launch;
+  launch.arguments = {kUnattended};
+  launch.environment = Environment(extra);
+  launch.inChild = std::move(inChild);
+  return launch;
 }
 
 bool MachineHiveParses(const fs::path& hive) {

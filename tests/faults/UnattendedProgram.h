@@ -28,6 +28,7 @@ class UnattendedProgram : public testing::Test {
   // What an earlier good run left: the connection values and the destination folder.
   void Store(const std::string& server, const std::string& database,
              const std::string& destination) const;
+  void StoreDestination(const std::string& application, const std::string& destination) const;
   std::string Stored(const std::string& name) const;
   std::string StoredDestination() const;
 
