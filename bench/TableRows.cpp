@@ -22,6 +22,8 @@ void AddTableRow(const TableRow& row) {
   const std::string peer = withPeer ? row.peerResult.ToText() + " " + row.unit : "—";
   const double ratio =
       withPeer && row.peerResult.median > 0 ? row.ours.median / row.peerResult.median : 0;
+  // A goal such as 1.05× is read against the third decimal.
+  const std::string ratioText = withPeer ? Number(ratio, ratio < 2 ? 3 : 2) + "×" : "—";
   const bool onMedian = row.goalOnMedian || !withPeer;
   std::string goal = "—";
   if (row.goal) {
@@ -31,8 +33,7 @@ void AddTableRow(const TableRow& row) {
     goal = limit + (measured <= *row.goal ? " met" : " MISSED");
   }
   const std::string line = row.figure + "\t" + ours + "\t" + (withPeer ? row.peer : "—") + "\t" +
-                           peer + "\t" + (withPeer ? Number(ratio, 2) + "×" : "—") + "\t" + goal +
-                           "\n";
+                           peer + "\t" + ratioText + "\t" + goal + "\n";
 
   const char* file = std::getenv("TORVANE_BENCH_ROWS");
   if (file == nullptr || *file == '\0') {
