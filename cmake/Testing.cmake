@@ -9,6 +9,7 @@ function(torvane_gtest target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main torvane_warnings)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
 endfunction()
 
