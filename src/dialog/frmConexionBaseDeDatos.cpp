@@ -312,9 +312,13 @@ std::string frmConexionBaseDeDatos::ServerItem(int index) const {
 }
 
 void frmConexionBaseDeDatos::AppendServerItem(const std::string& name) {
-  // Adding the first item would make it the current one and overwrite the typed text.
+  // Qt makes the first item of an empty list the current one and shows it in the field. The
+  // field keeps its own text, so no item may be current either: otherwise the first Down
+  // would step from that item to the second and the first could never be reached.
   const QString text = cboServidor->currentText();
+  const bool firstItem = cboServidor->count() == 0;
   cboServidor->addItem(Q(name));
+  if (firstItem) cboServidor->setCurrentIndex(-1);
   if (cboServidor->currentText() != text) cboServidor->setEditText(text);
 }
 

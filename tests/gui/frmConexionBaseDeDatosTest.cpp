@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtTest>
+#include <algorithm>
 
 #include "DialogFixture.h"
 #include "backup/BackupMessages.h"
+#include "backup/ConnectionStrings.h"
 #include "common/Failure.h"
 #include "dialog/QtFolderPicker.h"
 
@@ -386,6 +388,40 @@ class frmConexionBaseDeDatosTest : public QObject {
     QTest::keyClick(servers, Qt::Key_Down);
     QCOMPARE(fixture.connections.attempts(), 1);
     QCOMPARE(fixture.Find<QLineEdit>("txtBaseDeDatos")->text(), QString("Torvane_X"));
+  }
+
+  void arrowKeysStepOntoEachServerOnce_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("empty field") << "";
+    QTest::newRow("stored name not in the list") << "OTRO";
+  }
+
+  // The list is filled while the field keeps its own text, so the first Down must land on the
+  // first item, not skip it.
+  void arrowKeysStepOntoEachServerOnce() {
+    QFETCH(QString, stored);
+    DialogFixture fixture;
+    fixture.servers.names = {"SRV1", "SRV2", "SRV3"};
+    fixture.Store(kSqlServer, stored.toStdString(), "", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    auto* servers = fixture.Find<QComboBox>("cboServidor");
+    QCOMPARE(servers->currentText(), stored);
+    servers->setFocus();
+    for (int item = 1; item <= 3; ++item) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      const std::string name = "SRV" + std::to_string(item);
+      QCOMPARE(servers->currentText(), QString::fromStdString(name));
+      QCOMPARE(fixture.connections.attempts(), item);
+      const std::string opened =
+          std::to_string(item) + ":SetConnectionString(" +
+          torvane::backup::ServerOnlyConnectionString(name, {"sa", "clave-sa"}) + ")";
+      const auto& calls = fixture.connections.calls();
+      QVERIFY2(std::find(calls.begin(), calls.end(), opened) != calls.end(), opened.c_str());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(servers->currentText(), QString("SRV3"));
+    QCOMPARE(fixture.connections.attempts(), 3);
   }
 
   void pointersDuringARun() {
