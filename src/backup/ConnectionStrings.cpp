@@ -12,10 +12,10 @@ bool IsBlank(char c) {
 
 // A value goes in as it stands unless the OLE DB reading of the string would take a
 // different value from it: a ";" would end it early and let the rest name other attributes
-// (another server, another login), and an opening quote would be taken as quoting. Such a
-// value is enclosed in double quotes, each inner double quote doubled. Names lose their
-// surrounding blanks in that reading, as they did under ADO; a login keeps them, since a
-// password is only right as typed.
+// (another server, another login), an opening quote would be taken as quoting, and a
+// leading "=" would be read into the keyword. Such a value is enclosed in double quotes,
+// each inner double quote doubled. Names lose their surrounding blanks in that reading, as
+// they did under ADO; a login keeps them, since a password is only right as typed.
 std::string Quoted(const std::string& value) {
   std::string quoted = "\"";
   for (const char c : value) {
@@ -25,9 +25,13 @@ std::string Quoted(const std::string& value) {
   return quoted + '"';
 }
 
+// The reading skips blanks before it looks for an opening quote, and takes a "=" right
+// after the keyword's own as part of the keyword ("==" stands for "=" there).
 bool WouldBeMisread(const std::string& value) {
-  return !value.empty() &&
-         (value.find(';') != std::string::npos || value.front() == '"' || value.front() == '\'');
+  if (value.empty()) return false;
+  const std::size_t first = value.find_first_not_of(" \t\r\n");
+  return value.find(';') != std::string::npos || value.front() == '=' ||
+         (first != std::string::npos && (value[first] == '"' || value[first] == '\''));
 }
 
 std::string Name(const std::string& value) {
