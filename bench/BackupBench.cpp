@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,8 @@ void ExpectOneBackup(const fs::path& folder, const char* who, const ChildResult&
     fs::remove(entry.path());
   }
   if (result.exitStatus == 0 && files == 1) return;
-  std::fprintf(stderr, "%s: exit status %d, %zu backup files\n%s", who, result.exitStatus, files,
-               ReadFile(errorFile).c_str());
-  std::exit(1);
+  throw std::runtime_error(std::string(who) + ": exit status " + std::to_string(result.exitStatus) +
+                           ", " + std::to_string(files) + " backup files\n" + ReadFile(errorFile));
 }
 
 class BackupBench {
@@ -112,8 +112,7 @@ class BackupBench {
     if (workload_.primaryRefused) {
       const ChildResult refused = Bsqldb("sa", kRefusedPassword, statement);
       if (refused.exitStatus == 0) {
-        std::fprintf(stderr, "bsqldb: the refused login was accepted\n");
-        std::exit(1);
+        throw std::runtime_error("bsqldb: the refused login was accepted");
       }
       total.wallMs = refused.wallMs;
       total.maxRssKb = refused.maxRssKb;
@@ -167,9 +166,7 @@ std::vector<double> Field(const std::vector<ChildResult>& results, bool memory) 
   return values;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
     std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
     return 2;
@@ -225,4 +222,16 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A failed run unwinds, so that the stand-in servers and displays it started are ended.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    return 1;
+  }
 }

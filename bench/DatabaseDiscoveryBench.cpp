@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,13 +71,10 @@ std::string OwnPath() {
 
 void Expect(bool succeeded, const char* who) {
   if (succeeded) return;
-  std::fprintf(stderr, "%s failed\n", who);
-  std::exit(1);
+  throw std::runtime_error(std::string(who) + " failed");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   // Upper-casing follows the user's locale, as in the program.
   std::setlocale(LC_ALL, "");
   if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
@@ -154,4 +152,16 @@ int main(int argc, char** argv) {
   std::printf("handler call %s ms   own process %s ms   tsql %s ms\n", call.ours.ToText().c_str(),
               process.ours.ToText().c_str(), call.peerResult.ToText().c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A failed run unwinds, so that the stand-in servers and displays it started are ended.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    return 1;
+  }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,7 @@ double TimeToWindow(const ChildCommand& command, torvane::bench::WindowMapWatch&
   ChildProcess child(command);
   const auto shown = watch.WaitForWindow(kTitle, std::chrono::seconds(20));
   child.Wait(SIGTERM);
-  if (!shown) {
-    std::fprintf(stderr, "%s showed no window\n", command.argv[0].c_str());
-    std::exit(1);
-  }
+  if (!shown) throw std::runtime_error(command.argv[0] + " showed no window");
   return std::chrono::duration<double, std::milli>(*shown - child.started()).count();
 }
 
@@ -71,9 +69,7 @@ std::map<std::string, std::string> ProgramEnvironment(
   return environment;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
     std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
     return 2;
@@ -139,4 +135,16 @@ int main(int argc, char** argv) {
                 row.peerResult.ToText().c_str());
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A failed run unwinds, so that the stand-in servers and displays it started are ended.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    return 1;
+  }
 }
