@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <clocale>
-#include <cstdlib>
 #include <iostream>
 
+#include "app/DisplayState.h"
 #include "app/ProgramMessages.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
@@ -17,18 +17,6 @@
 #include "startup/ArgumentText.h"
 
 namespace {
-
-// Windows always has a desktop for the boxes; elsewhere a session without one (cron, systemd
-// timers) names no display.
-bool HasDisplay() {
-#ifdef _WIN32
-  return true;
-#else
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-#endif
-}
 
 // A scheduler mails or logs whatever an unattended run writes, so without a display only the
 // program's own messages and Qt's real errors go out, not its notes about the environment.
@@ -46,10 +34,11 @@ int main(int argc, char** argv) {
 
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::ArgumentText(argc, argv);
-  const bool headless = !HasDisplay();
+  const app::DisplayState display = app::CurrentDisplayState();
+  const bool headless = display != app::DisplayState::Available;
   if (headless) {
     if (!startup::IsEjecucionAutomatica(argumentText)) {
-      std::cerr << applicationName << ": " << app::kNoDisplay << std::endl;
+      std::cerr << applicationName << ": " << app::NoDisplayMessage(display) << std::endl;
       return app::kExitCannotRun;
     }
     // Nobody could see or answer a window: draw off screen and write messages out instead.

@@ -33,6 +33,17 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// A display that no X server of this machine serves: neither its socket nor its lock file
+// exists. Nothing is ever started on it.
+std::string UnusedDisplay() {
+  for (int number = 700;; ++number) {
+    const std::string digits = std::to_string(number);
+    if (!fs::exists("/tmp/.X11-unix/X" + digits) && !fs::exists("/tmp/.X" + digits + "-lock")) {
+      return ":" + digits;
+    }
+  }
+}
+
 std::vector<fs::path> BackupFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   if (!fs::exists(folder)) return files;
@@ -70,14 +81,16 @@ class UnattendedRun : public testing::Test {
     return userSettings.GetSetting(kApplication, "Configuracion", "Destino");
   }
 
-  ProgramResult Run(const std::vector<std::string>& arguments) {
-    return RunProgram(TORVANE_PROGRAM_PATH, arguments,
-                      {{"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
-                       {"TORVANE_USER_HIVE", (hives / "user.reg").string()},
-                       {"TORVANE_PRIMARY_USER", "sa"},
-                       {"TORVANE_PRIMARY_PASSWORD", "Clave-sa-1"},
-                       {"TORVANE_FALLBACK_USER", "sistema"},
-                       {"TORVANE_FALLBACK_PASSWORD", "Clave-sistema-1"}});
+  ProgramResult Run(const std::vector<std::string>& arguments,
+                    std::map<std::string, std::string> environment = {}) {
+    environment.merge(std::map<std::string, std::string>{
+        {"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
+        {"TORVANE_USER_HIVE", (hives / "user.reg").string()},
+        {"TORVANE_PRIMARY_USER", "sa"},
+        {"TORVANE_PRIMARY_PASSWORD", "Clave-sa-1"},
+        {"TORVANE_FALLBACK_USER", "sistema"},
+        {"TORVANE_FALLBACK_PASSWORD", "Clave-sistema-1"}});
+    return RunProgram(TORVANE_PROGRAM_PATH, arguments, environment);
   }
 
   std::string Destination() const { return standin.backupFolder().string() + "/"; }
@@ -182,6 +195,41 @@ TEST_F(UnattendedRun, ACopyUnderAnotherNameKeepsItsOwnDestination) {
 
   EXPECT_EQ(result.exitStatus, 2) << "the copy has no destination of its own yet";
   EXPECT_THAT(result.err, MatchesRegex("otra-copia: faltan datos guardados[^\n]*\n"));
+  EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
+}
+
+// A scheduler's environment may name a display that is gone (a closed session, a stale
+// variable): the unattended run must still be made, with its messages on standard error.
+TEST_F(UnattendedRun, AnUnreachableDisplayRunsTheBackupWithoutAWindow) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"DISPLAY", UnusedDisplay()}});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+}
+
+TEST_F(UnattendedRun, AnUnreachableDisplayReportsAFailedBackupOnStandardError) {
+  const std::string missing = (standin.backupFolder() / "no-existe").string() + "/";
+  Store(standin.serverAddress(), "Torvane2k", missing);
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"DISPLAY", UnusedDisplay()}});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                       "Cannot open backup device [^\n]*\\(3201\\)\n"
+                                       "FreeTDS, SQL Server\n"));
+}
+
+TEST_F(UnattendedRun, AnUnreachableDisplayCannotOpenTheDialog) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result = Run({}, {{"DISPLAY", UnusedDisplay()}});
+
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: no hay pantalla[^\n]*DISPLAY[^\n]*\n"));
   EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
 }
 
