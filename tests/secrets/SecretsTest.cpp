@@ -1,0 +1,218 @@
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "UnattendedProgram.h"
+#include "support/StandinProcess.h"
+
+namespace torvane::faults {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
+using namespace std::chrono_literals;
+
+// Each with a core of letters and digits that no other text holds, so that a password cut
+// short at one of its delimiters is still found.
+struct Secret {
+  std::string password;
+  std::string core;
+};
+const Secret kPrimary{"Kx7Primaria93;{q}=z", "Kx7Primaria93"};
+const Secret kFallback{"Wm4Respaldo58'\"y", "Wm4Respaldo58"};
+const Secret kWrong{"Qz2Equivocada71;x", "Qz2Equivocada71"};
+
+// The forms in which a password could turn up: as typed, the core alone, as JSON writes it,
+// and as UTF-16 (the form the login packet carries).
+std::vector<std::string> Forms(const Secret& secret) {
+  std::vector<std::string> forms{secret.password, secret.core};
+  const std::string json = nlohmann::json(secret.password).dump();
+  forms.push_back(json.substr(1, json.size() - 2));
+  for (const std::string* text : {&secret.password, &secret.core}) {
+    std::string utf16;
+    for (const char c : *text) {
+      utf16 += c;
+      utf16 += '\0';
+    }
+    forms.push_back(utf16);
+  }
+  return forms;
+}
+
+enum class Source { Environment, CredentialsFile };
+enum class Logins { PrimaryAccepted, PrimaryRefused, BothRefused };
+
+struct SecretsCase {
+  std::string name;
+  Source source;
+  Logins logins;
+};
+
+std::ostream& operator<<(std::ostream& out, const SecretsCase& c) {
+  return out << c.name;
+}
+
+class SecretsTest : public UnattendedProgram {
+ protected:
+  void SetUp() override {
+    UnattendedProgram::SetUp();
+    for (const char* folder : {"tmp", "home", "config", "cache"}) {
+      fs::create_directories(temp / folder);
+    }
+    Store(standin.serverAddress(), "Torvane2k", standin.backupFolder().string() + "/");
+  }
+
+  static testsupport::StandinOptions Options() {
+    testsupport::StandinOptions options;
+    options.accounts = {{"sa", kPrimary.password}, {"sistema", kFallback.password}};
+    // Slow enough to read the program's command line while it waits for the server.
+    options.loginDelayMs = 700;
+    return options;
+  }
+
+  std::map<std::string, std::string> Places() const {
+    return {{"TMPDIR", (temp / "tmp").string()},
+            {"HOME", (temp / "home").string()},
+            {"XDG_CONFIG_HOME", (temp / "config").string()},
+            {"XDG_CACHE_HOME", (temp / "cache").string()}};
+  }
+
+  fs::path WriteCredentials(const std::string& primary, const std::string& fallback,
+                            fs::perms mode) const {
+    const fs::path path = temp / "credenciales.ini";
+    WriteFile(path, "; logins of torvane-copia\n[primary]\nuser=sa\npassword=" + primary +
+                        "\n\n[fallback]\nuser=sistema\npassword=" + fallback + "\n");
+    fs::permissions(path, mode);
+    return path;
+  }
+
+  // Every file the run may have left, but the two that hold the passwords on purpose: the
+  // credentials file and the stand-in's own configuration of its accounts.
+  std::vector<fs::path> LeftFiles(const fs::path& credentials) const {
+    std::vector<fs::path> files;
+    for (const fs::path& root : {temp.path(), standin.directory()}) {
+      for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path() == credentials ||
+            entry.path() == standin.configPath()) {
+          continue;
+        }
+        files.push_back(entry.path());
+      }
+    }
+    return files;
+  }
+
+  testsupport::StandinProcess standin{Options()};
+};
+
+void ExpectNoSecret(const std::string& where, const std::string& text) {
+  for (const Secret* secret : {&kPrimary, &kFallback, &kWrong}) {
+    for (const std::string& form : Forms(*secret)) {
+      EXPECT_EQ(text.find(form), std::string::npos)
+          << "a password (" << secret->core << ") in " << where;
+    }
+  }
+}
+
+class PasswordsTest : public SecretsTest, public testing::WithParamInterface<SecretsCase> {};
+
+TEST_P(PasswordsTest, NoPasswordIsLeftAnywhere) {
+  const std::string primary =
+      GetParam().logins == Logins::PrimaryAccepted ? kPrimary.password : kWrong.password;
+  const std::string fallback =
+      GetParam().logins == Logins::BothRefused ? kWrong.password : kFallback.password;
+  auto environment = Places();
+  fs::path credentials;
+  if (GetParam().source == Source::Environment) {
+    environment["TORVANE_PRIMARY_PASSWORD"] = primary;
+    environment["TORVANE_FALLBACK_PASSWORD"] = fallback;
+  } else {
+    credentials =
+        WriteCredentials(primary, fallback, fs::perms::owner_read | fs::perms::owner_write);
+    environment["TORVANE_CREDENTIALS"] = credentials.string();
+    environment["TORVANE_PRIMARY_PASSWORD"] = "";
+    environment["TORVANE_FALLBACK_PASSWORD"] = "";
+  }
+
+  ProgramProcess program(Launch(environment));
+  const fs::path cmdline = "/proc/" + std::to_string(program.pid()) + "/cmdline";
+  std::vector<std::string> commandLines;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    // A process that has ended shows an empty command line until it is reaped.
+    const std::string seen = ReadFile(cmdline);
+    if (seen.empty()) break;
+    commandLines.push_back(seen);
+    std::this_thread::sleep_for(20ms);
+  }
+  const ProgramOutcome outcome = program.Wait();
+
+  if (GetParam().logins == Logins::BothRefused) {
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("(18456)"));
+  } else {
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  }
+  const std::size_t logins = GetParam().logins == Logins::PrimaryAccepted ? 1u : 2u;
+  EXPECT_EQ(standin.events("login").size(), logins) << "the fallback ran as it should";
+  ASSERT_FALSE(commandLines.empty()) << "the running program's command line was never seen";
+
+  ExpectNoSecret("standard output", outcome.out);
+  ExpectNoSecret("standard error", outcome.err);
+  for (const std::string& seen : commandLines) ExpectNoSecret("the command line", seen);
+  const std::vector<fs::path> files = LeftFiles(credentials);
+  for (const fs::path& expected : {standin.eventLogPath(), machineHive, userHive}) {
+    EXPECT_NE(std::find(files.begin(), files.end(), expected), files.end())
+        << expected << " was not searched";
+  }
+  for (const fs::path& file : files) ExpectNoSecret(file.string(), ReadFile(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PasswordsTest,
+    testing::Values(
+        SecretsCase{"EnvironmentPrimaryAccepted", Source::Environment, Logins::PrimaryAccepted},
+        SecretsCase{"EnvironmentPrimaryRefused", Source::Environment, Logins::PrimaryRefused},
+        SecretsCase{"EnvironmentBothRefused", Source::Environment, Logins::BothRefused},
+        SecretsCase{"FilePrimaryAccepted", Source::CredentialsFile, Logins::PrimaryAccepted},
+        SecretsCase{"FilePrimaryRefused", Source::CredentialsFile, Logins::PrimaryRefused},
+        SecretsCase{"FileBothRefused", Source::CredentialsFile, Logins::BothRefused}),
+    [](const auto& test) { return test.param.name; });
+
+// A credentials file that others may read is no place for a password: the run refuses it,
+// says why and how to fix it, and tries no login with what it holds.
+TEST_F(SecretsTest, ACredentialsFileOthersCanReadIsRefused) {
+  const fs::path credentials = WriteCredentials(kPrimary.password, kFallback.password,
+                                                fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+  auto environment = Places();
+  environment["TORVANE_CREDENTIALS"] = credentials.string();
+
+  const ProgramOutcome outcome = RunProgram(Launch(environment));
+
+  EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+  EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
+  EXPECT_THAT(outcome.err, StartsWith("torvane-copia: Se obtuvo el siguiente error: \n"
+                                      "Se rechaza el archivo de credenciales"));
+  EXPECT_THAT(outcome.err, HasSubstr("chmod 600"));
+  EXPECT_THAT(outcome.err, HasSubstr(credentials.string()));
+  EXPECT_TRUE(standin.events("login").empty());
+  ExpectNoSecret("standard error", outcome.err);
+  for (const fs::path& file : LeftFiles(credentials)) ExpectNoSecret(file.string(), ReadFile(file));
+}
+
+}  // namespace
+}  // namespace torvane::faults
