@@ -81,6 +81,9 @@ class HiveFaultTest : public UnattendedProgram {
     return {{"HOME", (temp / "home").string()}, {"XDG_RUNTIME_DIR", (temp / "run").string()}};
   }
 
+  // These cases make root an ordinary user; an ordinary user cannot become another one.
+  static bool CanBecomeNobody() { return ::geteuid() == 0; }
+
   void GiveUserHiveToNobody() const {
     Own(temp / "user");
     Own(userHive);
@@ -91,6 +94,7 @@ class HiveFaultTest : public UnattendedProgram {
 };
 
 TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBackup) {
+  if (!CanBecomeNobody()) GTEST_SKIP() << "needs root, to run the program as nobody";
   GiveUserHiveToNobody();
   const std::string machineBefore = ReadFile(machineHive);
   const auto machineListing = Listing(temp / "machine");
@@ -111,6 +115,7 @@ TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBack
 }
 
 TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
+  if (!CanBecomeNobody()) GTEST_SKIP() << "needs root, to run the program as nobody";
   fs::permissions(userHive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                 fs::perms::others_read);
   const std::string machineBefore = ReadFile(machineHive);
