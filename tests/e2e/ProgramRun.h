@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@ struct ProgramResult {
   std::string err;
 };
 
+inline constexpr std::chrono::milliseconds kProgramTimeLimit = std::chrono::seconds(120);
+
 // Runs the program with the test's environment minus DISPLAY and WAYLAND_DISPLAY (no test
 // may open a window on the developer's screen) and plus the given variables. A program that
 // is still running after the time limit is killed and reported as not exited.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment);
+                         const std::map<std::string, std::string>& environment,
+                         std::chrono::milliseconds timeLimit = kProgramTimeLimit);
 
 }  // namespace torvane::e2e

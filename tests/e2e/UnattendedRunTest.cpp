@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "XvfbDisplay.h"
 #include "settings/FileHive.h"
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
@@ -231,6 +232,27 @@ TEST_F(UnattendedRun, AnUnreachableDisplayCannotOpenTheDialog) {
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_THAT(result.err, MatchesRegex("torvane-copia: no hay pantalla[^\n]*DISPLAY[^\n]*\n"));
   EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
+}
+
+// The other side of the check above: a display that opens keeps the dialog on it, so the
+// program is still waiting for its operator when the test ends it.
+TEST_F(UnattendedRun, AWorkingDisplayOpensTheDialog) {
+#ifndef TORVANE_XVFB_PATH
+  GTEST_SKIP() << "Xvfb is not installed";
+#else
+  const XvfbDisplay display(TORVANE_XVFB_PATH);
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+
+  const ProgramResult result =
+      RunProgram(TORVANE_PROGRAM_PATH, {},
+                 {{"DISPLAY", display.name()},
+                  {"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
+                  {"TORVANE_USER_HIVE", (hives / "user.reg").string()}},
+                 std::chrono::seconds(5));
+
+  EXPECT_EQ(result.exitStatus, -1) << result.err;
+  EXPECT_THAT(result.err, testing::Not(testing::HasSubstr("no hay pantalla")));
+#endif
 }
 
 struct Incomplete {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace torvane::e2e {
+
+// A private X server (Xvfb, Unix socket only) on a display number it picks itself, so that
+// tests running side by side never share one. Stopped when the object goes.
+class XvfbDisplay {
+ public:
+  explicit XvfbDisplay(const std::string& xvfb);
+  ~XvfbDisplay();
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+  // ":<number>", or empty when the server did not start.
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+}  // namespace torvane::e2e
