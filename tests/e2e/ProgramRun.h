@@ -8,7 +8,8 @@
 namespace torvane::e2e {
 
 struct ProgramResult {
-  int exitStatus = -1;  // -1 when the program did not exit normally
+  int exitStatus = -1;    // -1 when the program did not exit normally
+  bool timedOut = false;  // still running at the time limit, and killed then
   std::string out;
   std::string err;
 };

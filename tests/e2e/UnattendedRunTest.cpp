@@ -246,11 +246,12 @@ TEST_F(UnattendedRun, AWorkingDisplayOpensTheDialog) {
   const ProgramResult result =
       RunProgram(TORVANE_PROGRAM_PATH, {},
                  {{"DISPLAY", display.name()},
+                  {"QT_QPA_PLATFORM", "xcb"},
                   {"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
                   {"TORVANE_USER_HIVE", (hives / "user.reg").string()}},
                  std::chrono::seconds(5));
 
-  EXPECT_EQ(result.exitStatus, -1) << result.err;
+  EXPECT_TRUE(result.timedOut) << "exit status " << result.exitStatus << ": " << result.err;
   EXPECT_THAT(result.err, testing::Not(testing::HasSubstr("no hay pantalla")));
 #endif
 }
