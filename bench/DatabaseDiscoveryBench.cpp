@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -121,18 +123,29 @@ int Run(int argc, char** argv) {
   std::vector<double> inProcess;
   std::vector<double> ownProcess;
   std::vector<double> peer;
+  const std::function<void()> measurements[] = {
+      [&] {
+        const auto start = std::chrono::steady_clock::now();
+        Expect(Discover(server, logins), "database discovery");
+        inProcess.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+      },
+      [&] {
+        const auto process = RunChild(once);
+        Expect(process.exitStatus == 0, "database discovery in a process of its own");
+        ownProcess.push_back(process.wallMs);
+      },
+      [&] {
+        const auto reference = RunChild(tsql);
+        Expect(reference.exitStatus == 0, "tsql");
+        peer.push_back(reference.wallMs);
+      }};
   for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    Expect(Discover(server, logins), "database discovery");
-    inProcess.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-    const auto process = RunChild(once);
-    Expect(process.exitStatus == 0, "database discovery in a process of its own");
-    ownProcess.push_back(process.wallMs);
-    const auto reference = RunChild(tsql);
-    Expect(reference.exitStatus == 0, "tsql");
-    peer.push_back(reference.wallMs);
+    // Each run starts with another of the three, so a drift of the machine favours none.
+    for (std::size_t i = 0; i < std::size(measurements); ++i) {
+      measurements[(i + static_cast<std::size_t>(run)) % std::size(measurements)]();
+    }
   }
 
   TableRow call;
