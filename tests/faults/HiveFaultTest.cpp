@@ -8,12 +8,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "UnattendedProgram.h"
-#include "settings/FileHive.h"
-#include "settings/UserSettings.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::faults {
