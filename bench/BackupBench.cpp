@@ -158,6 +158,17 @@ class BackupBench {
   fs::path hives_ = standin_.directory() / "hives";
 };
 
+// A bare Qt Widgets program on the platform an unattended run uses: what no Qt program
+// can go below, beside bsqldb.
+ChildResult RunToolkitFloor() {
+  ChildCommand command;
+  command.argv = {TORVANE_MINIMAL_DIALOG_PATH, "--exit"};
+  command.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+  const ChildResult result = RunChild(command);
+  if (result.exitStatus != 0) throw std::runtime_error("the minimal Qt dialog failed");
+  return result;
+}
+
 std::vector<double> Field(const std::vector<ChildResult>& results, bool memory) {
   std::vector<double> values;
   for (const auto& result : results) {
@@ -185,6 +196,7 @@ int Run(int argc, char** argv) {
     bench.RunPeer();
     std::vector<ChildResult> ours;
     std::vector<ChildResult> peer;
+    std::vector<ChildResult> floor;
     for (int run = 0; run < runs; ++run) {
       // Alternating who goes first keeps a drift of the machine from favouring either.
       if (run % 2 == 0) {
@@ -193,6 +205,9 @@ int Run(int argc, char** argv) {
       } else {
         peer.push_back(bench.RunPeer());
         ours.push_back(bench.RunOurs());
+      }
+      if (workload.backupDelayMs == 0 && !workload.primaryRefused) {
+        floor.push_back(RunToolkitFloor());
       }
     }
     const bool slow = workload.backupDelayMs > 0;
@@ -208,6 +223,16 @@ int Run(int argc, char** argv) {
                 row.ours.ToText().c_str(), row.peerResult.ToText().c_str());
 
     if (workload.backupDelayMs == 0 && !workload.primaryRefused) {
+      TableRow toolkit;
+      toolkit.figure = "Minimal Qt dialog offscreen, start to exit (the toolkit's floor)";
+      toolkit.unit = "ms";
+      toolkit.ours = Summary::Of(Field(floor, false));
+      toolkit.peer = "bsqldb";
+      toolkit.peerResult = row.peerResult;
+      torvane::bench::AddTableRow(toolkit);
+      std::printf("%-42s  minimal Qt dialog %s ms\n", "toolkit floor",
+                  toolkit.ours.ToText().c_str());
+
       TableRow memory;
       memory.figure = "Peak RSS, unattended run (immediate backup)";
       memory.unit = "MB";

@@ -1,5 +1,6 @@
 // The peer of the start-up benchmark: the least a Qt Widgets program does to show a dialog
 // with the controls of torvane-copia's window, at the same places and with the same title.
+// With --exit it ends as soon as the dialog is shown: the toolkit's own share of a run.
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <string_view>
 
 namespace {
 
@@ -55,5 +58,8 @@ int main(int argc, char** argv) {
   Place(new QLabel("...", &window), Twips(60, 4260, 300, 195));
 
   window.show();
+  if (argc > 1 && std::string_view(argv[1]) == "--exit") {
+    QTimer::singleShot(0, &application, &QCoreApplication::quit);
+  }
   return application.exec();
 }
