@@ -125,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"\"SRV1", "'DB1'", {"\"sa\"", "'\"';\"'"}},
                       RoundTripCase{"127.0.0.1,1433", "Tor]vane", {"sistema", " blancos "}},
                       RoundTripCase{"SRV=1", "D==B", {"u=1", "p=;="}},
+                      RoundTripCase{" \"SRV1", "DB1\"", {"sa", "pw"}},
+                      RoundTripCase{"SRV1", " 'DB1", {"\t'sa", " \"pw"}},
+                      RoundTripCase{"=SRV1", "==DB1", {"=sa", "=pw"}},
                       RoundTripCase{"", "", {"", ""}}));
 
 }  // namespace
