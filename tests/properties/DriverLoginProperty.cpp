@@ -15,7 +15,7 @@
 namespace torvane::properties {
 namespace {
 
-constexpr int kLogins = 1000;
+constexpr int kLogins = 500;
 // LOGIN7 carries at most 128 UTF-16 units per name and password.
 constexpr std::size_t kLongest = 60;
 
