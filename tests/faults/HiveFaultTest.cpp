@@ -210,6 +210,8 @@ class DamagedHiveTest : public HiveFaultTest, public testing::WithParamInterface
 TEST_P(DamagedHiveTest, ReadsAsEmptyIsKeptAsideAndTheNextWriteWorks) {
   WriteFile(Damaged(), GetParam().bytes);
   const auto before = Listing(Damaged().parent_path());
+  const fs::path& other = GetParam().machine ? userHive : machineHive;
+  const std::string otherBefore = ReadFile(other);
 
   const ProgramOutcome outcome = RunProgram(Launch());
 
@@ -218,6 +220,7 @@ TEST_P(DamagedHiveTest, ReadsAsEmptyIsKeptAsideAndTheNextWriteWorks) {
   EXPECT_THAT(outcome.err, StartsWith(kIncomplete));
   EXPECT_EQ(ReadFile(Damaged()), GetParam().bytes);
   EXPECT_EQ(Listing(Damaged().parent_path()), before);
+  EXPECT_EQ(ReadFile(other), otherBefore);
   EXPECT_TRUE(standin.events("login").empty());
 
   Store(standin.serverAddress(), "Torvane2k", Destination());
