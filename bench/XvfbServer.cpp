@@ -27,8 +27,8 @@ XvfbServer::XvfbServer() {
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
-          "0", "1280x1024x24", static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
+          "-nolisten", "unix", "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(number[1]);

@@ -7,7 +7,8 @@
 namespace torvane::bench {
 
 // An Xvfb display of this benchmark's own, on a free display number, reachable only through
-// its local socket. The destructor ends it.
+// its abstract local socket: no TCP, and no file in /tmp/.X11-unix that could clash with
+// another display of the machine. The destructor ends it.
 class XvfbServer {
  public:
   XvfbServer();
