@@ -10,6 +10,7 @@ function(torvane_gtest target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
 endfunction()
 
