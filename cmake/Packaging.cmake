@@ -2,7 +2,7 @@
 # Debian package that CPack builds from the same rules. The Windows build has neither the
 # program's Qt nor these conventions; without the program, the menu entry, manual page and
 # package would describe something that is not there.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET torvane-copia)
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TORVANE_BUILD_GUI)
   return()
 endif()
 
