@@ -7,8 +7,8 @@
 namespace torvane::standin::clients {
 namespace {
 
-using testsupport::StandinOptions;
-using testsupport::StandinProcess;
+using support::StandinOptions;
+using support::StandinProcess;
 
 bool Has(const ProgramResult& result, const std::string& part) {
   return result.output.find(part) != std::string::npos;

@@ -11,8 +11,8 @@
 namespace torvane::standin::clients {
 namespace {
 
-using testsupport::StandinOptions;
-using testsupport::StandinProcess;
+using support::StandinOptions;
+using support::StandinProcess;
 
 bool Contains(const std::vector<std::string>& texts, const std::string& part) {
   for (const auto& text : texts) {

@@ -16,8 +16,8 @@
 namespace torvane::standin::clients {
 namespace {
 
-using testsupport::StandinOptions;
-using testsupport::StandinProcess;
+using support::StandinOptions;
+using support::StandinProcess;
 
 class Socket {
  public:

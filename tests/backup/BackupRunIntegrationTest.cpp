@@ -37,8 +37,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
-using testsupport::StandinOptions;
-using testsupport::StandinProcess;
+using support::StandinOptions;
+using support::StandinProcess;
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 namespace torvane::dbaccess {
 namespace {
 
-using testsupport::StandinOptions;
-using testsupport::StandinProcess;
+using support::StandinOptions;
+using support::StandinProcess;
 
 // Passwords that an unquoted ODBC string would split into further attributes.
 const std::string kSaPassword = "Sa;Pw{d}=x";

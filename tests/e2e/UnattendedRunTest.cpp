@@ -96,7 +96,7 @@ class UnattendedRun : public testing::Test {
 
   std::string Destination() const { return standin.backupFolder().string() + "/"; }
 
-  testsupport::StandinProcess standin;
+  support::StandinProcess standin;
   fs::path hives;
   settings::FileHive hive{standin.directory() / "hives" / "machine.reg",
                           standin.directory() / "hives" / "user.reg"};

@@ -105,7 +105,7 @@ class ConcurrentHiveTest : public UnattendedProgram {
     return settings::ToText(registro.LeerValor(settings::kHkeyLocalMachine, key, name));
   }
 
-  testsupport::StandinProcess standin;
+  support::StandinProcess standin;
 };
 
 // Eight writers of their own and eight program runs (copies under eight names, each with its

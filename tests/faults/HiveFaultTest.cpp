@@ -90,7 +90,7 @@ class HiveFaultTest : public UnattendedProgram {
     Own(userHive.string() + ".lock");
   }
 
-  testsupport::StandinProcess standin;
+  support::StandinProcess standin;
 };
 
 TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBackup) {

@@ -26,7 +26,7 @@ constexpr const char* kTimedOut = "(-2147217871)";
 
 struct ServerFault {
   std::string name;
-  std::function<void(testsupport::StandinOptions&)> inject;
+  std::function<void(support::StandinOptions&)> inject;
   bool backupMade;
   // A piece of the one report of a failed run: the number it must show.
   std::string reportNumber;
@@ -38,8 +38,8 @@ std::ostream& operator<<(std::ostream& out, const ServerFault& fault) {
 
 class ServerFaultTest : public UnattendedProgram, public testing::WithParamInterface<ServerFault> {
  protected:
-  testsupport::StandinOptions Options() const {
-    testsupport::StandinOptions options;
+  support::StandinOptions Options() const {
+    support::StandinOptions options;
     GetParam().inject(options);
     return options;
   }
@@ -48,7 +48,7 @@ class ServerFaultTest : public UnattendedProgram, public testing::WithParamInter
 // What the last good run stored survives every failed run byte for byte; the destination
 // folder is stored before the run connects, so it is there whatever the server did.
 TEST_P(ServerFaultTest, OneReportOrSuccessAndNoStoredValueLost) {
-  const testsupport::StandinProcess standin(Options());
+  const support::StandinProcess standin(Options());
   const std::string destination = standin.backupFolder().string() + "/";
   Store(standin.serverAddress(), "Torvane2k", destination);
   const std::string machineBefore = ReadFile(machineHive);
@@ -80,19 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
     Injected, ServerFaultTest,
     testing::Values(
         ServerFault{"ClosedMidBackup",
-                    [](testsupport::StandinOptions& o) { o.closeMidBackup = true; }, false,
+                    [](support::StandinOptions& o) { o.closeMidBackup = true; }, false,
                     kUnreachable},
         ServerFault{"ClosedAfterLogin",
-                    [](testsupport::StandinOptions& o) { o.closeAfterLogin = true; }, false,
+                    [](support::StandinOptions& o) { o.closeAfterLogin = true; }, false,
                     kUnreachable},
         ServerFault{"ClosedBeforeAnswer",
-                    [](testsupport::StandinOptions& o) { o.closeBeforeAnswer = true; }, false,
+                    [](support::StandinOptions& o) { o.closeBeforeAnswer = true; }, false,
                     kUnreachable},
-        ServerFault{"SlowAnswers", [](testsupport::StandinOptions& o) { o.answerDelayMs = 1500; },
+        ServerFault{"SlowAnswers", [](support::StandinOptions& o) { o.answerDelayMs = 1500; },
                     true, ""},
-        ServerFault{"SlowLogin", [](testsupport::StandinOptions& o) { o.loginDelayMs = 3000; },
+        ServerFault{"SlowLogin", [](support::StandinOptions& o) { o.loginDelayMs = 3000; },
                     true, ""},
-        ServerFault{"SlowBackup", [](testsupport::StandinOptions& o) { o.backupDelayMs = 4000; },
+        ServerFault{"SlowBackup", [](support::StandinOptions& o) { o.backupDelayMs = 4000; },
                     true, ""}),
     [](const auto& test) { return test.param.name; });
 
@@ -143,9 +143,9 @@ TEST_F(ServerAbsentTest, ANotListeningServerFailsBothAttemptsWithOneReport) {
 // Each of the two attempts ends at the 15-second login time-out; without it the program
 // would wait for ever.
 TEST_F(ServerAbsentTest, AServerThatNeverAnswersEndsEachAttemptAtTheLoginTimeOut) {
-  testsupport::StandinOptions options;
+  support::StandinOptions options;
   options.neverAnswer = true;
-  const testsupport::StandinProcess standin(options);
+  const support::StandinProcess standin(options);
   Store(standin.serverAddress(), "Torvane2k", standin.backupFolder().string() + "/");
   const std::string machineBefore = ReadFile(machineHive);
 

@@ -68,7 +68,7 @@ TEST(DriverLoginProperty, TheServerReceivesExactlyTheRandomLoginAndDatabase) {
     config["accounts"].push_back({{"user", account.user}, {"password", account.password}});
     config["databases"].push_back({{"name", account.named}});
   }
-  const testsupport::StandinProcess standin(config);
+  const support::StandinProcess standin(config);
   dbaccess::OdbcSettings settings;
   settings.driver = "FreeTDS";
 

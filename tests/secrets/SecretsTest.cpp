@@ -71,8 +71,8 @@ class SecretsTest : public UnattendedProgram {
     Store(standin.serverAddress(), "Torvane2k", standin.backupFolder().string() + "/");
   }
 
-  static testsupport::StandinOptions Options() {
-    testsupport::StandinOptions options;
+  static support::StandinOptions Options() {
+    support::StandinOptions options;
     options.accounts = {{"sa", kPrimary.password}, {"sistema", kFallback.password}};
     // Slow enough to read the program's command line while it waits for the server.
     options.loginDelayMs = 700;
@@ -111,7 +111,7 @@ class SecretsTest : public UnattendedProgram {
     return files;
   }
 
-  testsupport::StandinProcess standin{Options()};
+  support::StandinProcess standin{Options()};
 };
 
 void ExpectNoSecret(const std::string& where, const std::string& text) {

@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace torvane::testsupport {
+namespace torvane::support {
 namespace {
 
 #ifdef _WIN32
@@ -307,4 +307,4 @@ bool StandinProcess::WaitForEvent(std::string_view kind,
   }
 }
 
-}  // namespace torvane::testsupport
+}  // namespace torvane::support

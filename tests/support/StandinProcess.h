@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace torvane::testsupport {
+namespace torvane::support {
 
 struct StandinAccount {
   std::string user;
@@ -101,4 +101,9 @@ class StandinProcess {
   void Start(nlohmann::json config);
 };
 
-}  // namespace torvane::testsupport
+}  // namespace torvane::support
+
+// The benchmarks still name the stand-in fixture by its former namespace.
+namespace torvane {
+namespace testsupport = support;
+}  // namespace torvane

@@ -13,8 +13,8 @@
 
 using torvane::gui::kSqlServer;
 using torvane::gui::StandinDialogFixture;
-using torvane::testsupport::StandinOptions;
-using torvane::testsupport::StandinProcess;
+using torvane::support::StandinOptions;
+using torvane::support::StandinProcess;
 
 namespace {
 

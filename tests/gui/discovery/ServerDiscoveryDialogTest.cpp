@@ -12,8 +12,8 @@
 using torvane::gui::kJet;
 using torvane::gui::kSqlServer;
 using torvane::gui::StandinDialogFixture;
-using torvane::testsupport::StandinOptions;
-using torvane::testsupport::StandinProcess;
+using torvane::support::StandinOptions;
+using torvane::support::StandinProcess;
 
 namespace {
 
@@ -38,7 +38,7 @@ std::size_t SsrpRequests(const StandinProcess& standin) {
   return standin.events("ssrp").size();
 }
 
-StandinOptions Servers(std::vector<torvane::testsupport::StandinSsrpServer> servers) {
+StandinOptions Servers(std::vector<torvane::support::StandinSsrpServer> servers) {
   StandinOptions options;
   options.ssrpServers = std::move(servers);
   return options;
