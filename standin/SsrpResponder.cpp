@@ -9,10 +9,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <queue>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "BoundSocket.h"
 #include "EventLog.h"
 #include "SsrpProtocol.h"
 #include "StopSignal.h"
@@ -38,19 +38,9 @@ struct Pending {
 SsrpResponder::SsrpResponder(const SocketAddress& address, const StandinConfig& config, int tdsPort,
                              EventLog& log)
     : config_(config), tdsPort_(tdsPort), log_(log) {
-  socket_ = socket(address.storage.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (socket_ < 0 ||
-      bind(socket_, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
-    const int error = errno;
-    if (socket_ >= 0) {
-      close(socket_);
-    }
-    throw std::runtime_error(std::string("cannot bind the SSRP port: ") + std::strerror(error));
-  }
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &length);
-  port_ = PortOf(bound);
+  const BoundSocket bound = BindSocket(address, SOCK_DGRAM, "bind the SSRP port");
+  socket_ = bound.fd;
+  port_ = bound.port;
 }
 
 SsrpResponder::~SsrpResponder() {

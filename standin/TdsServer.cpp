@@ -8,12 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
-#include <string>
 #include <system_error>
 #include <thread>
 
+#include "BoundSocket.h"
 #include "EventLog.h"
 #include "StopSignal.h"
 #include "TdsSession.h"
@@ -22,24 +20,9 @@ namespace torvane::standin {
 
 TdsServer::TdsServer(const SocketAddress& address, const StandinConfig& config, EventLog& log)
     : config_(config), log_(log) {
-  socket_ = socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int on = 1;
-  if (socket_ >= 0) {
-    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  }
-  if (socket_ < 0 ||
-      bind(socket_, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0 ||
-      listen(socket_, 128) != 0) {
-    const int error = errno;
-    if (socket_ >= 0) {
-      close(socket_);
-    }
-    throw std::runtime_error(std::string("cannot listen on the TDS port: ") + std::strerror(error));
-  }
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &length);
-  port_ = PortOf(bound);
+  const BoundSocket bound = BindSocket(address, SOCK_STREAM, "listen on the TDS port");
+  socket_ = bound.fd;
+  port_ = bound.port;
 }
 
 TdsServer::~TdsServer() {
