@@ -124,34 +124,17 @@ StandinProcess::StandinProcess(const nlohmann::json& config) {
 }
 
 void StandinProcess::Start(nlohmann::json config) {
-#ifndef TORVANE_STANDIN_PATH
-  (void)config;
-  throw std::runtime_error("built without the tds-standin target");
-#elif defined(_WIN32)
   directory_ = MakeTemporaryDirectory();
-  const std::string host = directory_.generic_string();
+  // Forward slashes: under Wine the server reads these names as host paths.
+  const std::string root = directory_.generic_string();
   if (!config.contains("default_backup_folder")) {
-    config["default_backup_folder"] = host + "/backups";
+    config["default_backup_folder"] = root + "/backups";
   }
   backupFolder_ = config["default_backup_folder"].get<std::string>();
   std::filesystem::create_directories(backupFolder_);
   std::ofstream(configPath()) << config.dump(2) << "\n";
 
-  // Wine starts the Linux program without pipes: its output goes to a file, polled here.
-  pid_ = support::wine::StartHostProcess(
-      {TORVANE_STANDIN_PATH, "--config", host + "/config.json", "--bind", "127.0.0.1", "--port",
-       "0", "--ssrp-port", "0", "--events", host + "/events.jsonl"},
-      host + "/stdout.log", host + "/stderr.log", std::chrono::minutes(5));
-  std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((output = ReadFile(directory_ / "stdout.log")).find("ready\n") == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      Stop();
-      throw std::runtime_error("tds-standin did not start: " + output + ReadFile(stderrPath()));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::istringstream lines(output);
+  std::istringstream lines(Launch(root));
   std::string key;
   int value = 0;
   while (lines >> key) {
@@ -161,23 +144,33 @@ void StandinProcess::Start(nlohmann::json config) {
       ssrpPort_ = value;
     }
   }
-#else
-  directory_ = MakeTemporaryDirectory();
-  if (!config.contains("default_backup_folder")) {
-    config["default_backup_folder"] = (directory_ / "backups").string();
-  }
-  backupFolder_ = config["default_backup_folder"].get<std::string>();
-  std::filesystem::create_directories(backupFolder_);
-  std::ofstream(configPath()) << config.dump(2) << "\n";
+}
 
+std::string StandinProcess::Launch(const std::string& root) {
+  std::string output;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+#ifdef _WIN32
+  // Wine starts the Linux program without pipes: its output goes to a file, polled here.
+  pid_ = support::wine::StartHostProcess(
+      {TORVANE_STANDIN_PATH, "--config", root + "/config.json", "--bind", "127.0.0.1", "--port",
+       "0", "--ssrp-port", "0", "--events", root + "/events.jsonl"},
+      root + "/stdout.log", root + "/stderr.log", std::chrono::minutes(5));
+  while ((output = ReadFile(directory_ / "stdout.log")).find("ready\n") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      Stop();
+      throw std::runtime_error("tds-standin did not start: " + output + ReadFile(stderrPath()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+#else
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot create a pipe");
   }
   const std::string program = TORVANE_STANDIN_PATH;
-  const std::string configArg = configPath().string();
-  const std::string eventsArg = eventLogPath().string();
-  const std::string stderrFile = stderrPath().string();
+  const std::string configArg = root + "/config.json";
+  const std::string eventsArg = root + "/events.jsonl";
+  const std::string stderrFile = root + "/stderr.log";
   pid_ = fork();
   if (pid_ < 0) {
     close(pipeFds[0]);
@@ -200,8 +193,6 @@ void StandinProcess::Start(nlohmann::json config) {
   close(pipeFds[1]);
   stdoutFd_ = pipeFds[0];
 
-  std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (output.find("ready\n") == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -215,17 +206,8 @@ void StandinProcess::Start(nlohmann::json config) {
     }
     output.append(buffer, static_cast<std::size_t>(got));
   }
-  std::istringstream lines(output);
-  std::string key;
-  int value = 0;
-  while (lines >> key) {
-    if (key == "tds-port" && lines >> value) {
-      port_ = value;
-    } else if (key == "ssrp-port" && lines >> value) {
-      ssrpPort_ = value;
-    }
-  }
 #endif
+  return output;
 }
 
 StandinProcess::~StandinProcess() {

@@ -90,6 +90,10 @@ class StandinProcess {
   int Stop();
 
  private:
+  void Start(nlohmann::json config);
+  // Starts the server with its files under `root` and returns its output up to "ready".
+  std::string Launch(const std::string& root);
+
   std::filesystem::path directory_;
   std::filesystem::path backupFolder_;
   pid_t pid_ = -1;
@@ -97,8 +101,6 @@ class StandinProcess {
   int port_ = 0;
   int ssrpPort_ = 0;
   int status_ = 0;
-
-  void Start(nlohmann::json config);
 };
 
 }  // namespace torvane::support
