@@ -8,22 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/OwnRegistryKey.h"
+#include "support/Win32Text.h"
+
 namespace torvane::settings {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
+using support::Wide;
 
 // What the text becomes after a trip through the ANSI code page, worked out with the system's
 // own conversions rather than assumed, so the cases hold whatever the code page is.
@@ -48,18 +44,8 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-// Each test works in a key of its own under HKEY_CURRENT_USER and removes it afterwards, so
-// that tests can run in parallel against the one registry of the Wine prefix.
 class Win32RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<unsigned> counter{0};
-    path_ = "Software\\torvane-tests\\" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(counter++);
-  }
-
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, Wide(path_).c_str()); }
-
   // Reads a value through the wide functions, independently of the code under test.
   std::wstring StoredText(const std::string& subKey, const std::string& name) const {
     HKEY key = nullptr;
@@ -106,7 +92,8 @@ class Win32RegistryTest : public ::testing::Test {
   }
 
   Win32Registry registry_;
-  std::string path_;
+  const support::OwnRegistryKey own_{"torvane-tests"};
+  const std::string& path_ = own_.path();
 };
 
 struct TextCase {

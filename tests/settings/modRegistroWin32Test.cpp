@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,20 +18,16 @@
 #include "settings/UserSettings.h"
 #include "settings/Win32Registry.h"
 #include "settings/modRegistro.h"
+#include "support/OwnRegistryKey.h"
+#include "support/Win32Text.h"
 
 namespace torvane::settings {
 namespace {
 
+using support::Wide;
+
 const NumberLocale kPointDecimal{U'.', U','};
 const NumberLocale kPointThousands{U',', U'.'};
-
-std::wstring Wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
 
 // What the system's registry holds for a value, read through the wide functions so that
 // neither the routines nor their ANSI boundary take part.
@@ -41,17 +36,9 @@ struct Stored {
   std::vector<BYTE> data;
 };
 
-// The routines of the settings store over the system's registry of the Wine prefix, each test
-// in keys of its own under HKEY_CURRENT_USER so that tests run in parallel and leave nothing.
+// The routines of the settings store over the system's registry of the Wine prefix.
 class Win32RoutinesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<unsigned> counter{0};
-    base_ = "Software\\torvane-routines\\" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(counter++);
-    key_ = base_ + "\\Torvane2000_001\\ConexionDatos";
-  }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, Wide(base_).c_str()); }
 
   Stored Read(const std::string& path, const std::string& name) const {
     Stored stored;
@@ -83,8 +70,9 @@ class Win32RoutinesTest : public ::testing::Test {
   }
 
   Win32Registry registry_;
-  std::string base_;
-  std::string key_;
+  const support::OwnRegistryKey own_{"torvane-routines"};
+  const std::string& base_ = own_.path();
+  const std::string key_ = base_ + "\\Torvane2000_001\\ConexionDatos";
 };
 
 struct TypingCase {

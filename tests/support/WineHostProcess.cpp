@@ -7,25 +7,20 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/Win32Text.h"
+
 namespace torvane::support::wine {
 
 namespace {
 
 using namespace std::chrono_literals;
+using support::Wide;
 
 // Writes the process id before the program replaces the shell, so that the id is the one to
 // signal; timeout(1) passes SIGTERM on to the program and ends it when the lifetime is over.
 constexpr const char* kLauncher =
     "pid=$1 out=$2 err=$3 life=$4; shift 4; echo $$ >\"$pid.new\" && mv \"$pid.new\" \"$pid\"; "
     "exec timeout -s TERM \"$life\" \"$@\" >\"$out\" 2>\"$err\"";
-
-std::wstring Wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
 
 // One argument quoted so that the command-line splitting of Windows gives it back unchanged.
 std::wstring Quote(const std::string& argument) {
