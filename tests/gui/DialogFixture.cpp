@@ -1,9 +1,7 @@
 #include "DialogFixture.h"
 
-#include <QAbstractButton>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMessageBox>
 
 #include "dbaccess/Logins.h"
 
@@ -43,39 +41,8 @@ std::unique_ptr<discovery::Application> FixedServerList::CreateApplication() {
   return std::make_unique<FixedApplication>(*this);
 }
 
-DialogFixture::DialogFixture(std::string argumentText) : argumentText_(std::move(argumentText)) {}
-
-void DialogFixture::Store(const std::string& provider, const std::string& server,
-                          const std::string& database, const std::string& destination) {
-  registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOProvider", provider);
-  registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer", server);
-  registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", database);
-  userSettings.SaveSetting(kApplication, "Configuracion", "Destino", destination);
-}
-
-std::string DialogFixture::Stored(const std::string& name) const {
-  return settings::ToText(registro.LeerValor(settings::kHkeyLocalMachine, kDataKey, name));
-}
-
-std::string DialogFixture::StoredDestination() const {
-  return userSettings.GetSetting(kApplication, "Configuracion", "Destino");
-}
-
-dialog::frmConexionBaseDeDatos& DialogFixture::form() {
-  if (!form_) {
-    auto readAndClose = [this](QMessageBox& box) {
-      boxes.push_back(SeenBox{box.text(), static_cast<int>(box.icon()), box.windowTitle()});
-      box.button(QMessageBox::Ok)->click();
-    };
-    form_ = std::make_unique<dialog::frmConexionBaseDeDatos>(dialog::QtDialogServices{
-        registro, userSettings, connections, clock,
-        [] {
-          return dbaccess::Logins{{"sa", "clave-sa"}, {"sistema", "clave-sistema"}};
-        },
-        servers, kApplication, kApplication, argumentText_,
-        dialog::QtMessageBox(dialog::MessageOutput::Box, readAndClose)});
-  }
-  return *form_;
-}
+DialogFixture::DialogFixture(std::string argumentText)
+    : WindowFixture(std::move(argumentText), servers,
+                    dbaccess::Logins{{"sa", "clave-sa"}, {"sistema", "clave-sistema"}}) {}
 
 }  // namespace torvane::gui

@@ -1,8 +1,6 @@
 #include "StandinDialogFixture.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QMessageBox>
 #include <cstdlib>
 
 #include "dialog/SsrpSettings.h"
@@ -39,7 +37,9 @@ std::unique_ptr<discovery::Application> LoggedSystemDiscovery::CreateApplication
 
 StandinDialogFixture::StandinDialogFixture(std::string argumentText,
                                            dbaccess::ConnectionFactory* realConnections)
-    : argumentText_(std::move(argumentText)), realConnections_(realConnections) {
+    : WindowFixture(std::move(argumentText), servers,
+                    dbaccess::Logins{{"sa", "Clave-sa-1"}, {"sistema", "Clave-sistema-1"}},
+                    realConnections) {
   connections.ShareLog(log);
 }
 
@@ -49,36 +49,11 @@ void StandinDialogFixture::PointDiscoveryAt(int port) {
   ::setenv(discovery::kSsrpQuietVariable, "300", 1);
 }
 
-dialog::frmConexionBaseDeDatos& StandinDialogFixture::form() {
-  if (!form_) {
-    auto readAndClose = [this](QMessageBox& box) {
-      boxes.push_back(SeenBox{box.text(), static_cast<int>(box.icon()), box.windowTitle()});
-      box.button(QMessageBox::Ok)->click();
-    };
-    form_ = std::make_unique<dialog::frmConexionBaseDeDatos>(dialog::QtDialogServices{
-        registro, userSettings, realConnections_ ? *realConnections_ : connections, clock,
-        [] {
-          return dbaccess::Logins{{"sa", "Clave-sa-1"}, {"sistema", "Clave-sistema-1"}};
-        },
-        servers, kApplication, kApplication, argumentText_,
-        dialog::QtMessageBox(dialog::MessageOutput::Box, readAndClose)});
-  }
-  return *form_;
-}
-
 std::vector<QString> StandinDialogFixture::ServerItems() {
   auto* list = Find<QComboBox>("cboServidor");
   std::vector<QString> items;
   for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i));
   return items;
-}
-
-void StandinDialogFixture::Store(const std::string& provider, const std::string& server,
-                                 const std::string& database, const std::string& destination) {
-  registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOProvider", provider);
-  registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer", server);
-  registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", database);
-  userSettings.SaveSetting(kApplication, "Configuracion", "Destino", destination);
 }
 
 QString UnsafeDiscoveryEnvironment() {

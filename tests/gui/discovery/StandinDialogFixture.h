@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "DialogFixture.h"
+#include "WindowFixture.h"
 #include "dialog/ServerDiscovery.h"
-#include "dialog/frmConexionBaseDeDatos.h"
 #include "support/CallLog.h"
 #include "support/StandinProcess.h"
 
@@ -27,10 +24,10 @@ class LoggedSystemDiscovery : public discovery::ApplicationFactory {
 
 // The real window with the program's own server discovery, pointed at a stand-in's SSRP
 // port (or a closed one), over an in-memory registry and scripted connections.
-class StandinDialogFixture {
+class StandinDialogFixture : public WindowFixture {
  public:
   // With realConnections, the window connects through them (the real ODBC driver, for one);
-  // otherwise through the scripted ones below.
+  // otherwise through the scripted ones.
   explicit StandinDialogFixture(std::string argumentText = "",
                                 dbaccess::ConnectionFactory* realConnections = nullptr);
 
@@ -38,30 +35,10 @@ class StandinDialogFixture {
   // because every reply here comes from loopback.
   static void PointDiscoveryAt(int port);
 
-  dialog::frmConexionBaseDeDatos& form();
-  template <class Widget>
-  Widget* Find(const char* name) {
-    return form().findChild<Widget*>(name);
-  }
   std::vector<QString> ServerItems();
 
   support::SharedCallLog log = support::NewCallLog();
-  support::MemoryRegistry memory;
-  settings::NumberLocale locale;
-  settings::modRegistro registro{memory, locale};
-  settings::UserSettings userSettings{memory};
-  support::ScriptedConnectionFactory connections;
-  support::FixedClock clock;
   LoggedSystemDiscovery servers{log};
-  std::vector<SeenBox> boxes;
-
-  void Store(const std::string& provider, const std::string& server, const std::string& database,
-             const std::string& destination);
-
- private:
-  std::string argumentText_;
-  dbaccess::ConnectionFactory* realConnections_;
-  std::unique_ptr<dialog::frmConexionBaseDeDatos> form_;
 };
 
 // Why discovery must not run in this process, or empty when it may.

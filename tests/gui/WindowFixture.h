@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/Connection.h"
+#include "dbaccess/Logins.h"
+#include "dialog/ServerDiscovery.h"
+#include "dialog/frmConexionBaseDeDatos.h"
+#include "settings/NumberLocale.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+#include "support/FixedClock.h"
+#include "support/MemoryRegistry.h"
+#include "support/ScriptedConnection.h"
+
+namespace torvane::gui {
+
+inline constexpr const char* kApplication = "torvane-copia";
+inline constexpr const char* kDataKey = "Software\\Torvane2000_001\\ConexionDatos";
+inline constexpr const char* kJet = "Microsoft Jet 4.0 OLE DB Provider";
+inline constexpr const char* kSqlServer = "Microsoft OLE DB Provider for SQL Server";
+
+// A box the window showed, as the operator saw it before pressing OK.
+struct SeenBox {
+  QString text;
+  int icon;
+  QString title;
+};
+
+// The real window over an in-memory registry, a fixed clock and scripted connections (or
+// the connections given), listing the servers of the discovery given. The window is made
+// when first asked for; every box is read and closed as soon as it is up.
+class WindowFixture {
+ public:
+  void Store(const std::string& provider, const std::string& server, const std::string& database,
+             const std::string& destination);
+  std::string Stored(const std::string& name) const;
+  std::string StoredDestination() const;
+
+  dialog::frmConexionBaseDeDatos& form();
+  template <class Widget>
+  Widget* Find(const char* name) {
+    return form().findChild<Widget*>(name);
+  }
+
+  support::MemoryRegistry memory;
+  settings::NumberLocale locale;
+  settings::modRegistro registro{memory, locale};
+  settings::UserSettings userSettings{memory};
+  support::ScriptedConnectionFactory connections;
+  support::FixedClock clock;
+  std::vector<SeenBox> boxes;
+
+ protected:
+  // The servers may be a member of the derived fixture: they are not used before form().
+  WindowFixture(std::string argumentText, discovery::ApplicationFactory& servers,
+                dbaccess::Logins logins, dbaccess::ConnectionFactory* realConnections = nullptr);
+
+ private:
+  std::string argumentText_;
+  discovery::ApplicationFactory& servers_;
+  dbaccess::Logins logins_;
+  dbaccess::ConnectionFactory* realConnections_;
+  std::unique_ptr<dialog::frmConexionBaseDeDatos> form_;
+};
+
+}  // namespace torvane::gui
