@@ -9,29 +9,15 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "support/ChildEnvironment.h"
 
 namespace torvane::e2e {
 
 namespace {
 
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || extra.count(name) != 0) continue;
-    entries.push_back(text);
-  }
-  for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (auto& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
+// No test may open a window on the developer's screen.
+bool KeptFromTestEnvironment(const std::string& name) {
+  return name != "DISPLAY" && name != "WAYLAND_DISPLAY";
 }
 
 }  // namespace
@@ -41,9 +27,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          std::chrono::milliseconds timeLimit) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = ChildEnvironment(environment);
-  auto argvPointers = Pointers(argv);
-  auto envpPointers = Pointers(envp);
+  std::vector<std::string> envp = support::ChildEnvironment(environment, KeptFromTestEnvironment);
+  auto argvPointers = support::ExecPointers(argv);
+  auto envpPointers = support::ExecPointers(envp);
 
   int out[2];
   int err[2];

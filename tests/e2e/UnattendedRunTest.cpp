@@ -14,6 +14,7 @@
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
+#include "support/BackupFiles.h"
 #include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
 
@@ -21,6 +22,7 @@ namespace torvane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using support::BackupFiles;
 using testing::MatchesRegex;
 
 constexpr const char* kApplication = "torvane-copia";
@@ -43,17 +45,6 @@ std::string UnusedDisplay() {
       return ":" + digits;
     }
   }
-}
-
-std::vector<fs::path> BackupFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().rfind("KOTA_Torvane_", 0) == 0) {
-      files.push_back(entry.path());
-    }
-  }
-  return files;
 }
 
 class UnattendedRun : public testing::Test {

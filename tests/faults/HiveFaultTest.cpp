@@ -14,10 +14,13 @@
 #include <string>
 
 #include "UnattendedProgram.h"
+#include "support/BackupFiles.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::faults {
 namespace {
+
+using support::BackupFiles;
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;

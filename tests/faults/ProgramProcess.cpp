@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-extern char** environ;
+#include "support/ChildEnvironment.h"
 
 namespace torvane::faults {
 
@@ -16,24 +16,6 @@ namespace {
 bool KeptFromTestEnvironment(const std::string& name) {
   if (name == "DISPLAY" || name == "WAYLAND_DISPLAY") return false;
   return name.rfind("TORVANE_", 0) != 0 || name == "TORVANE_SSRP_TARGETS";
-}
-
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    if (KeptFromTestEnvironment(name) && extra.count(name) == 0) entries.push_back(text);
-  }
-  for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (auto& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 }  // namespace
@@ -45,9 +27,10 @@ std::string BuiltProgram() {
 ProgramProcess::ProgramProcess(const ProgramLaunch& launch) {
   std::vector<std::string> argv{launch.program.empty() ? BuiltProgram() : launch.program};
   argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<std::string> envp = ChildEnvironment(launch.environment);
-  auto argvPointers = Pointers(argv);
-  auto envpPointers = Pointers(envp);
+  std::vector<std::string> envp =
+      support::ChildEnvironment(launch.environment, KeptFromTestEnvironment);
+  auto argvPointers = support::ExecPointers(argv);
+  auto envpPointers = support::ExecPointers(envp);
 
   int out[2];
   int err[2];

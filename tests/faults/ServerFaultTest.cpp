@@ -11,11 +11,13 @@
 #include <string>
 
 #include "UnattendedProgram.h"
+#include "support/BackupFiles.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::faults {
 namespace {
 
+using support::BackupFiles;
 using testing::HasSubstr;
 using testing::StartsWith;
 using namespace std::chrono_literals;

@@ -72,15 +72,4 @@ bool UserHiveParses(const fs::path& hive) {
   return settings::ParseHive(ReadFile(hive), "HKEY_CURRENT_USER").has_value();
 }
 
-std::vector<fs::path> BackupFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().rfind("KOTA_Torvane_", 0) == 0) {
-      files.push_back(entry.path());
-    }
-  }
-  return files;
-}
-
 }  // namespace torvane::faults

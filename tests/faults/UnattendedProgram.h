@@ -45,6 +45,5 @@ class UnattendedProgram : public testing::Test {
 
 bool MachineHiveParses(const std::filesystem::path& hive);
 bool UserHiveParses(const std::filesystem::path& hive);
-std::vector<std::filesystem::path> BackupFiles(const std::filesystem::path& folder);
 
 }  // namespace torvane::faults

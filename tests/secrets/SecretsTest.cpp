@@ -11,10 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "UnattendedProgram.h"
+#include "support/BackupFiles.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::faults {
 namespace {
+
+using support::BackupFiles;
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
