@@ -95,4 +95,8 @@ ProgramResult RunIsql(int port, const std::string& user, const std::string& pass
   return RunProgram({"isql", "-v", "-b", "-k", connection}, input);
 }
 
+bool Has(const ProgramResult& result, const std::string& part) {
+  return result.output.find(part) != std::string::npos;
+}
+
 }  // namespace torvane::standin::clients

@@ -11,6 +11,9 @@ struct ProgramResult {
   std::string output;  // stdout and stderr together
 };
 
+// True when the program printed `part` anywhere.
+bool Has(const ProgramResult& result, const std::string& part);
+
 // Runs a real client program (tsql, isql) with the given input and a time limit, so a test
 // drives the stand-in the way an independent client does.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input,

@@ -10,10 +10,6 @@ namespace {
 using support::StandinOptions;
 using support::StandinProcess;
 
-bool Has(const ProgramResult& result, const std::string& part) {
-  return result.output.find(part) != std::string::npos;
-}
-
 TEST(IsqlClient, SpDatabasesThroughTheOdbcDriver) {
   StandinOptions options;
   options.databases = {{"master", 6016}, {"TORV_A", 100}, {"torvane_prueba", 2048}};

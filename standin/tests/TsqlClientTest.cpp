@@ -13,10 +13,6 @@ namespace {
 using support::StandinOptions;
 using support::StandinProcess;
 
-bool Has(const ProgramResult& result, const std::string& part) {
-  return result.output.find(part) != std::string::npos;
-}
-
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream text;
