@@ -15,8 +15,7 @@ class WindowHost {
   virtual void Repaint() = 0;                    // paints the window at once
   virtual void DoEvents() = 0;                   // handles the queued events, then returns
   // A modal box with an OK button only; returns when the user has dismissed it.
-  virtual void ShowMessage(const std::string& text, MessageIcon icon,
-                           const std::string& title) = 0;
+  virtual void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) = 0;
 };
 
 }  // namespace torvane

@@ -44,9 +44,8 @@ class RegistryApi {
                             RegistryHandle* result) = 0;
 
   // Replaces the value and its type.
-  virtual long RegSetValueEx(RegistryHandle key, const std::string& valueName,
-                             std::uint32_t type, const std::uint8_t* data,
-                             std::uint32_t dataSize) = 0;
+  virtual long RegSetValueEx(RegistryHandle key, const std::string& valueName, std::uint32_t type,
+                             const std::uint8_t* data, std::uint32_t dataSize) = 0;
 
   virtual long RegCloseKey(RegistryHandle key) = 0;
 };

@@ -31,14 +31,14 @@ namespace torvane::backup {
 namespace {
 
 using support::ShownMessage;
+using support::StandinOptions;
+using support::StandinProcess;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
-using support::StandinOptions;
-using support::StandinProcess;
 
 namespace fs = std::filesystem;
 

@@ -81,21 +81,20 @@ TEST_P(ServerFaultTest, OneReportOrSuccessAndNoStoredValueLost) {
 INSTANTIATE_TEST_SUITE_P(
     Injected, ServerFaultTest,
     testing::Values(
-        ServerFault{"ClosedMidBackup",
-                    [](support::StandinOptions& o) { o.closeMidBackup = true; }, false,
-                    kUnreachable},
+        ServerFault{"ClosedMidBackup", [](support::StandinOptions& o) { o.closeMidBackup = true; },
+                    false, kUnreachable},
         ServerFault{"ClosedAfterLogin",
                     [](support::StandinOptions& o) { o.closeAfterLogin = true; }, false,
                     kUnreachable},
         ServerFault{"ClosedBeforeAnswer",
                     [](support::StandinOptions& o) { o.closeBeforeAnswer = true; }, false,
                     kUnreachable},
-        ServerFault{"SlowAnswers", [](support::StandinOptions& o) { o.answerDelayMs = 1500; },
-                    true, ""},
-        ServerFault{"SlowLogin", [](support::StandinOptions& o) { o.loginDelayMs = 3000; },
-                    true, ""},
-        ServerFault{"SlowBackup", [](support::StandinOptions& o) { o.backupDelayMs = 4000; },
-                    true, ""}),
+        ServerFault{"SlowAnswers", [](support::StandinOptions& o) { o.answerDelayMs = 1500; }, true,
+                    ""},
+        ServerFault{"SlowLogin", [](support::StandinOptions& o) { o.loginDelayMs = 3000; }, true,
+                    ""},
+        ServerFault{"SlowBackup", [](support::StandinOptions& o) { o.backupDelayMs = 4000; }, true,
+                    ""}),
     [](const auto& test) { return test.param.name; });
 
 // A port that is bound but not listening refuses every connection, and no other process can

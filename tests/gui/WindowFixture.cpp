@@ -6,8 +6,7 @@
 namespace torvane::gui {
 
 WindowFixture::WindowFixture(std::string argumentText, discovery::ApplicationFactory& servers,
-                             dbaccess::Logins logins,
-                             dbaccess::ConnectionFactory* realConnections)
+                             dbaccess::Logins logins, dbaccess::ConnectionFactory* realConnections)
     : argumentText_(std::move(argumentText)),
       servers_(servers),
       logins_(std::move(logins)),

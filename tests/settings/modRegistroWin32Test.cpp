@@ -39,7 +39,6 @@ struct Stored {
 // The routines of the settings store over the system's registry of the Wine prefix.
 class Win32RoutinesTest : public ::testing::Test {
  protected:
-
   Stored Read(const std::string& path, const std::string& name) const {
     Stored stored;
     HKEY key = nullptr;
