@@ -45,9 +45,4 @@ bool StopSignal::Requested() {
   return poll(&entry, 1, 0) > 0;
 }
 
-void StopSignal::Request() {
-  EnsurePipe();
-  OnSignal(0);
-}
-
 }  // namespace torvane::standin

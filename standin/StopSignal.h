@@ -10,8 +10,6 @@ class StopSignal {
   static void Install();
   static int fd();
   static bool Requested();
-  // Lets tests and the fuzzer stop without a signal.
-  static void Request();
 };
 
 }  // namespace torvane::standin

@@ -17,6 +17,5 @@ using Diagnostics = std::vector<DiagnosticRecord>;
 
 // An error rather than a warning or a server's informational message (SQLSTATE class "01").
 bool IsError(const DiagnosticRecord& record);
-bool HasError(const Diagnostics& records);
 
 }  // namespace torvane::dbaccess

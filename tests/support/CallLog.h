@@ -13,7 +13,6 @@ class CallLog {
  public:
   void Add(std::string call) { calls_.push_back(std::move(call)); }
   const std::vector<std::string>& calls() const { return calls_; }
-  void Clear() { calls_.clear(); }
 
  private:
   std::vector<std::string> calls_;

@@ -30,10 +30,6 @@ std::vector<std::string> MemoryRegistry::PathOf(const std::string& path) const {
   return *parts;
 }
 
-void MemoryRegistry::PutKey(RegistryHandle root, const std::string& path) {
-  DocumentOf(root).CreateKey(PathOf(path));
-}
-
 void MemoryRegistry::PutValue(RegistryHandle root, const std::string& path, const std::string& name,
                               std::uint32_t type, std::vector<std::uint8_t> data) {
   DocumentOf(root).SetValue(PathOf(path), name, type, std::move(data));
@@ -44,13 +40,6 @@ void MemoryRegistry::PutString(RegistryHandle root, const std::string& path,
   std::vector<std::uint8_t> data(text.begin(), text.end());
   data.push_back(0);
   PutValue(root, path, name, settings::kRegSz, std::move(data));
-}
-
-void MemoryRegistry::PutDword(RegistryHandle root, const std::string& path, const std::string& name,
-                              std::uint32_t number) {
-  PutValue(root, path, name, settings::kRegDword,
-           {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-            static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)});
 }
 
 bool MemoryRegistry::HasKey(RegistryHandle root, const std::string& path) const {

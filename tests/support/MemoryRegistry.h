@@ -30,15 +30,12 @@ class MemoryRegistry final : public settings::RegistryApi {
   void RefuseCreates(bool refuse) { refuseCreates_ = refuse; }
   void RefuseWrites(bool refuse) { refuseWrites_ = refuse; }
 
-  // Plants a key or a value directly, whatever the refusals.
-  void PutKey(settings::RegistryHandle root, const std::string& path);
+  // Plants a value directly, whatever the refusals.
   void PutValue(settings::RegistryHandle root, const std::string& path, const std::string& name,
                 std::uint32_t type, std::vector<std::uint8_t> data);
   // A REG_SZ with its terminating NUL.
   void PutString(settings::RegistryHandle root, const std::string& path, const std::string& name,
                  const std::string& text);
-  void PutDword(settings::RegistryHandle root, const std::string& path, const std::string& name,
-                std::uint32_t number);
 
   bool HasKey(settings::RegistryHandle root, const std::string& path) const;
   std::optional<Stored> Value(settings::RegistryHandle root, const std::string& path,
