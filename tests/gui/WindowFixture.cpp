@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QtTest>
 
 namespace torvane::gui {
 
@@ -40,6 +41,12 @@ dialog::frmConexionBaseDeDatos& WindowFixture::form() {
         argumentText_, dialog::QtMessageBox(dialog::MessageOutput::Box, readAndClose)});
   }
   return *form_;
+}
+
+void ShowAndActivate(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 }  // namespace torvane::gui

@@ -67,4 +67,7 @@ class WindowFixture {
   std::unique_ptr<dialog::frmConexionBaseDeDatos> form_;
 };
 
+// Shows the window and waits until it is the active one; a test failure when it never is.
+void ShowAndActivate(QWidget& window);
+
 }  // namespace torvane::gui

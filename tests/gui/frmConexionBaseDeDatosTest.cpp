@@ -21,6 +21,7 @@ using torvane::Failure;
 using torvane::gui::DialogFixture;
 using torvane::gui::kJet;
 using torvane::gui::kSqlServer;
+using torvane::gui::ShowAndActivate;
 using torvane::support::ConnectionOp;
 
 namespace {
@@ -31,12 +32,6 @@ int Px(int twips) {
 
 QRect TwipsRect(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
-}
-
-void ShowAndActivate(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 const char* const kTabOrder[] = {"cboProviders", "cboServidor", "txtBaseDeDatos", "txtDestino",

@@ -12,17 +12,12 @@
 #include "support/StandinProcess.h"
 
 using torvane::gui::kSqlServer;
+using torvane::gui::ShowAndActivate;
 using torvane::gui::StandinDialogFixture;
 using torvane::support::StandinOptions;
 using torvane::support::StandinProcess;
 
 namespace {
-
-void ShowAndActivate(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
 torvane::dbaccess::OdbcSettings FreeTds() {
   torvane::dbaccess::OdbcSettings settings;

@@ -10,15 +10,10 @@
 
 #include "StandinDialogFixture.h"
 
+using torvane::gui::ShowAndActivate;
 using torvane::gui::StandinDialogFixture;
 
 namespace {
-
-void ShowAndActivate(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
 // Waits for the folder dialog to come up inside the click, then lets the test answer it.
 void WhenTheFolderDialogIsUp(std::function<void(QFileDialog&)> answer) {

@@ -11,17 +11,12 @@
 
 using torvane::gui::kJet;
 using torvane::gui::kSqlServer;
+using torvane::gui::ShowAndActivate;
 using torvane::gui::StandinDialogFixture;
 using torvane::support::StandinOptions;
 using torvane::support::StandinProcess;
 
 namespace {
-
-void ShowAndActivate(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
 // Picks a provider entry as the operator does with the arrow keys on the closed list.
 void PickProvider(StandinDialogFixture& fixture, int index) {
