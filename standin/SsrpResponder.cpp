@@ -1,10 +1,8 @@
 #include "SsrpResponder.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -74,17 +72,7 @@ void SsrpResponder::Run() {
   });
 
   std::uint64_t order = 0;
-  while (true) {
-    pollfd entries[2] = {{socket_, POLLIN, 0}, {StopSignal::fd(), POLLIN, 0}};
-    if (poll(entries, 2, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
-    }
-    if ((entries[1].revents & POLLIN) != 0) {
-      break;
-    }
+  while (StopSignal::WaitReadable(socket_)) {
     std::uint8_t buffer[2048];
     sockaddr_storage from{};
     socklen_t fromLength = sizeof from;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
 
@@ -43,6 +44,19 @@ int StopSignal::fd() {
 bool StopSignal::Requested() {
   pollfd entry{fd(), POLLIN, 0};
   return poll(&entry, 1, 0) > 0;
+}
+
+bool StopSignal::WaitReadable(int fd) {
+  while (true) {
+    pollfd entries[2] = {{fd, POLLIN, 0}, {StopSignal::fd(), POLLIN, 0}};
+    if (poll(entries, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    return (entries[1].revents & POLLIN) == 0;
+  }
 }
 
 }  // namespace torvane::standin

@@ -10,6 +10,8 @@ class StopSignal {
   static void Install();
   static int fd();
   static bool Requested();
+  // Waits until fd has something to read; false once a stop is requested, or when poll fails.
+  static bool WaitReadable(int fd);
 };
 
 }  // namespace torvane::standin

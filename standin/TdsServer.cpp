@@ -2,12 +2,10 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 #include <thread>
 
@@ -33,17 +31,7 @@ TdsServer::~TdsServer() {
 
 void TdsServer::Run() {
   int nextId = 1;
-  while (true) {
-    pollfd entries[2] = {{socket_, POLLIN, 0}, {StopSignal::fd(), POLLIN, 0}};
-    if (poll(entries, 2, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
-    }
-    if ((entries[1].revents & POLLIN) != 0) {
-      break;
-    }
+  while (StopSignal::WaitReadable(socket_)) {
     sockaddr_storage peer{};
     socklen_t peerLength = sizeof peer;
     const int client =
