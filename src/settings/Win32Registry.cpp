@@ -1,16 +1,10 @@
 #include "settings/Win32Registry.h"
 
-#include <windows.h>
-// windows.h maps these names to their A or W forms, which would rename the members that
-// carry the same names.
-#undef RegOpenKey
-#undef RegQueryValueEx
-#undef RegCreateKey
-#undef RegSetValueEx
-
 #include <algorithm>
 #include <limits>
 #include <vector>
+
+#include "settings/WindowsHeader.h"
 
 namespace torvane::settings {
 

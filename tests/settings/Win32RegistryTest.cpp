@@ -1,11 +1,5 @@
 #include "settings/Win32Registry.h"
 
-#include <windows.h>
-#undef RegOpenKey
-#undef RegQueryValueEx
-#undef RegCreateKey
-#undef RegSetValueEx
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/WindowsHeader.h"
 #include "support/OwnRegistryKey.h"
 #include "support/Win32Text.h"
 

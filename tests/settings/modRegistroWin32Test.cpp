@@ -1,9 +1,3 @@
-#include <windows.h>
-#undef RegOpenKey
-#undef RegQueryValueEx
-#undef RegCreateKey
-#undef RegSetValueEx
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +11,7 @@
 #include "common/Failure.h"
 #include "settings/UserSettings.h"
 #include "settings/Win32Registry.h"
+#include "settings/WindowsHeader.h"
 #include "settings/modRegistro.h"
 #include "support/OwnRegistryKey.h"
 #include "support/Win32Text.h"
