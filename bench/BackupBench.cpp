@@ -128,8 +128,8 @@ class BackupBench {
   }
 
  private:
-  static torvane::testsupport::StandinOptions Options(const Workload& workload) {
-    torvane::testsupport::StandinOptions options;
+  static torvane::support::StandinOptions Options(const Workload& workload) {
+    torvane::support::StandinOptions options;
     options.backupDelayMs = workload.backupDelayMs;
     return options;
   }
@@ -153,7 +153,7 @@ class BackupBench {
   }
 
   Workload workload_;
-  torvane::testsupport::StandinProcess standin_;
+  torvane::support::StandinProcess standin_;
   std::string program_;
   fs::path hives_ = standin_.directory() / "hives";
 };

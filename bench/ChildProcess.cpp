@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "support/ChildEnvironment.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,38 +13,22 @@
 #include <cstdlib>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace torvane::bench {
 
 namespace {
 
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || extra.count(name) != 0) continue;
-    entries.push_back(text);
-  }
-  for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (auto& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
+// The benchmarks' children never see the caller's display: each benchmark names its own.
+bool KeptVariable(const std::string& name) {
+  return name != "DISPLAY" && name != "WAYLAND_DISPLAY";
 }
 
 }  // namespace
 
 ChildProcess::ChildProcess(const ChildCommand& command) {
   std::vector<std::string> argv = command.argv;
-  std::vector<std::string> envp = ChildEnvironment(command.environment);
-  auto argvPointers = Pointers(argv);
-  auto envpPointers = Pointers(envp);
+  std::vector<std::string> envp = support::ChildEnvironment(command.environment, KeptVariable);
+  auto argvPointers = support::ExecPointers(argv);
+  auto envpPointers = support::ExecPointers(envp);
   const std::string errorFile =
       command.errorFile.empty() ? "/dev/null" : command.errorFile.string();
 

@@ -89,12 +89,12 @@ int Run(int argc, char** argv) {
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
 
-  torvane::testsupport::StandinOptions options;
+  torvane::support::StandinOptions options;
   options.databases = {{"master"}, {"tempdb"}, {"model"}, {"msdb"}};
   for (int i = static_cast<int>(options.databases.size()); i < kDatabases; ++i) {
     options.databases.push_back({i == kDatabases / 2 ? kExpected : "Datos" + std::to_string(i)});
   }
-  torvane::testsupport::StandinProcess standin(options);
+  torvane::support::StandinProcess standin(options);
   const std::string server = standin.serverAddress();
   const torvane::dbaccess::LoginSource logins = [] {
     return torvane::dbaccess::Logins{{"sa", kPassword}, {"sistema", ""}};

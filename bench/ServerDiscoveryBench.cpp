@@ -62,8 +62,8 @@ struct Run {
   std::size_t missed = 0;
 };
 
-Run Discover(const torvane::testsupport::StandinProcess& standin,
-             const std::set<std::string>& expected, torvane::discovery::SsrpSettings settings) {
+Run Discover(const torvane::support::StandinProcess& standin, const std::set<std::string>& expected,
+             torvane::discovery::SsrpSettings settings) {
   settings.targets = {SsrpTarget{{127, 0, 0, 1}, static_cast<std::uint16_t>(standin.ssrpPort())}};
   Clock::time_point lastName{};
   const auto start = Clock::now();
@@ -151,14 +151,14 @@ int main(int argc, char** argv) {
   std::mt19937 random(20261218);
   std::uniform_int_distribution<int> delay(0, 99);
   for (const int servers : {1, 50, 1000}) {
-    torvane::testsupport::StandinOptions options;
+    torvane::support::StandinOptions options;
     std::set<std::string> expected;
     for (int i = 0; i < servers; ++i) {
       const std::string name = "SRV" + std::to_string(i);
       options.ssrpServers.push_back({name, delay(random), {"MSSQLSERVER"}});
       expected.insert(name);
     }
-    torvane::testsupport::StandinProcess standin(options);
+    torvane::support::StandinProcess standin(options);
     std::vector<double> lastName;
     std::vector<double> returned;
     std::size_t found = static_cast<std::size_t>(servers);

@@ -46,7 +46,7 @@ double TimeToWindow(const ChildCommand& command, torvane::bench::WindowMapWatch&
 // The hives of a first start (empty), or those of an earlier run with the SQL Server
 // provider, whose start-up then runs server discovery.
 std::map<std::string, std::string> ProgramEnvironment(
-    const fs::path& hives, const torvane::testsupport::StandinProcess* standin) {
+    const fs::path& hives, const torvane::support::StandinProcess* standin) {
   fs::create_directories(hives);
   std::map<std::string, std::string> environment{
       {"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
@@ -78,7 +78,7 @@ int Run(int argc, char** argv) {
 
   torvane::bench::XvfbServer display;
   torvane::bench::WindowMapWatch watch(display.display());
-  torvane::testsupport::StandinProcess standin;
+  torvane::support::StandinProcess standin;
 
   const std::map<std::string, std::string> shared{{"DISPLAY", display.display()},
                                                   {"QT_QPA_PLATFORM", "xcb"}};

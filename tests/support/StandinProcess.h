@@ -31,7 +31,7 @@ struct StandinSsrpServer {
   std::vector<std::string> instances{"MSSQLSERVER"};
 };
 
-// The stand-in server's configuration as a test states it; see notes/readme/standin.md.
+// The stand-in server's configuration as a test states it; see standin/README.md.
 struct StandinOptions {
   std::string serverName = "STANDIN";
   std::vector<StandinAccount> accounts{{"sa", "Clave-sa-1"}, {"sistema", "Clave-sistema-1"}};
@@ -104,8 +104,3 @@ class StandinProcess {
 };
 
 }  // namespace torvane::support
-
-// The benchmarks still name the stand-in fixture by its former namespace.
-namespace torvane {
-namespace testsupport = support;
-}  // namespace torvane
