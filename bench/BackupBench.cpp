@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "ChildProcess.h"
 #include "Summary.h"
 #include "TableRows.h"
@@ -177,7 +178,9 @@ std::vector<double> Field(const std::vector<ChildResult>& results, bool memory) 
   return values;
 }
 
-int Run(int argc, char** argv) {
+}  // namespace
+
+int torvane::bench::RunBenchmark(int argc, char** argv) {
   if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
     std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
     return 2;
@@ -247,16 +250,4 @@ int Run(int argc, char** argv) {
     }
   }
   return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A failed run unwinds, so that the stand-in servers and displays it started are ended.
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
-    return 1;
-  }
 }

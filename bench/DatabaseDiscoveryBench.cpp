@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "ChildProcess.h"
 #include "Summary.h"
 #include "TableRows.h"
@@ -76,7 +77,9 @@ void Expect(bool succeeded, const char* who) {
   throw std::runtime_error(std::string(who) + " failed");
 }
 
-int Run(int argc, char** argv) {
+}  // namespace
+
+int torvane::bench::RunBenchmark(int argc, char** argv) {
   // Upper-casing follows the user's locale, as in the program.
   std::setlocale(LC_ALL, "");
   if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
@@ -165,16 +168,4 @@ int Run(int argc, char** argv) {
   std::printf("handler call %s ms   own process %s ms   tsql %s ms\n", call.ours.ToText().c_str(),
               process.ours.ToText().c_str(), call.peerResult.ToText().c_str());
   return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A failed run unwinds, so that the stand-in servers and displays it started are ended.
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
-    return 1;
-  }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "ChildProcess.h"
 #include "Summary.h"
 #include "TableRows.h"
@@ -69,7 +70,9 @@ std::map<std::string, std::string> ProgramEnvironment(
   return environment;
 }
 
-int Run(int argc, char** argv) {
+}  // namespace
+
+int torvane::bench::RunBenchmark(int argc, char** argv) {
   if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
     std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
     return 2;
@@ -135,16 +138,4 @@ int Run(int argc, char** argv) {
                 row.peerResult.ToText().c_str());
   }
   return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A failed run unwinds, so that the stand-in servers and displays it started are ended.
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
-    return 1;
-  }
 }
