@@ -359,11 +359,25 @@ void frmConexionBaseDeDatos::RepaintInstalacion() {
   lblInstalacion->repaint();
 }
 
+// A control with a pointer of its own would show it over the window's hourglass, so while
+// busy those controls show the hourglass too and get their own pointer back afterwards.
 void frmConexionBaseDeDatos::SetWindowPointer(Pointer pointer) {
   if (pointer == Pointer::Busy) {
     setCursor(Qt::WaitCursor);
+    if (windowPointerBusy_) return;
+    windowPointerBusy_ = true;
+    for (QWidget* control : findChildren<QWidget*>()) {
+      if (control->window() != this || !control->testAttribute(Qt::WA_SetCursor)) continue;
+      ownPointers_.emplace_back(control, control->cursor());
+      control->setCursor(Qt::WaitCursor);
+    }
   } else {
     unsetCursor();
+    for (auto& [control, own] : ownPointers_) {
+      if (control) control->setCursor(own);
+    }
+    ownPointers_.clear();
+    windowPointerBusy_ = false;
   }
 }
 

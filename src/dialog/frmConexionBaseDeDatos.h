@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QCursor>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/HostTypes.h"
 #include "dialog/QtDialogServices.h"
@@ -104,6 +108,10 @@ class frmConexionBaseDeDatos : public QWidget {
   bool programEnded_ = false;
   int exitStatus_ = 0;
   bool applicationPointerSet_ = false;
+  // The controls with a pointer of their own (the text boxes' I-beam), each with that pointer,
+  // while the window shows the hourglass over them.
+  std::vector<std::pair<QPointer<QWidget>, QCursor>> ownPointers_;
+  bool windowPointerBusy_ = false;
 
   QLabel* lblInstalacion = nullptr;
   QLabel* Label3 = nullptr;

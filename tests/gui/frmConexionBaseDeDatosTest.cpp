@@ -426,12 +426,26 @@ class frmConexionBaseDeDatosTest : public QObject {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     bool busy = false;
     auto& form = fixture.form();
+    // Text boxes carry a pointer of their own, which would otherwise hide the hourglass over
+    // them.
+    QStringList notBusy;
     fixture.connections.OnExecute([&](const std::string&) {
       busy = form.testAttribute(Qt::WA_SetCursor) && form.cursor().shape() == Qt::WaitCursor;
+      for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->window() != &form) continue;
+        if (control->cursor().shape() != Qt::WaitCursor) {
+          notBusy << control->objectName() + "/" + control->parentWidget()->objectName();
+        }
+      }
     });
     QVERIFY(form.cmdAceptar_Click());
     QVERIFY(busy);
+    QVERIFY2(notBusy.isEmpty(), qPrintable(notBusy.join(' ')));
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+    for (const char* name : {"txtBaseDeDatos", "txtDestino"}) {
+      QCOMPARE(fixture.Find<QWidget>(name)->cursor().shape(), Qt::IBeamCursor);
+    }
+    QCOMPARE(fixture.Find<QComboBox>("cboServidor")->lineEdit()->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 
