@@ -21,7 +21,6 @@
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
-#include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
 
 namespace {
@@ -181,11 +180,7 @@ std::vector<double> Field(const std::vector<ChildResult>& results, bool memory) 
 }  // namespace
 
 int torvane::bench::RunBenchmark(int argc, char** argv) {
-  if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
-    std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
-    return 2;
-  }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int runs = torvane::bench::RunsArgument(argc, argv, 10);
   const Workload workloads[] = {{"immediate backup", 0, false},
                                 {"immediate backup, primary login refused", 0, true},
                                 {"1 s backup", 1000, false},

@@ -90,7 +90,7 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
                ? 0
                : 1;
   }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int runs = torvane::bench::RunsArgument(argc, argv, 10);
 
   torvane::support::StandinOptions options;
   options.databases = {{"master"}, {"tempdb"}, {"model"}, {"msdb"}};

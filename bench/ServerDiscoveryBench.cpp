@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "Summary.h"
 #include "TableRows.h"
 #include "common/Failure.h"
@@ -19,7 +20,6 @@
 #include "dialog/SsrpApplication.h"
 #include "dialog/SsrpReply.h"
 #include "dialog/SsrpSettings.h"
-#include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
 
 namespace {
@@ -126,12 +126,8 @@ class FixedNames : public torvane::discovery::ApplicationFactory,
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
-    std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
-    return 2;
-  }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+int torvane::bench::RunBenchmark(int argc, char** argv) {
+  const int runs = torvane::bench::RunsArgument(argc, argv, 5);
   torvane::discovery::SsrpSettings settings;
   try {
     settings = torvane::discovery::SsrpSettingsFromEnvironment();

@@ -23,7 +23,6 @@
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
-#include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
 
 namespace {
@@ -73,11 +72,7 @@ std::map<std::string, std::string> ProgramEnvironment(
 }  // namespace
 
 int torvane::bench::RunBenchmark(int argc, char** argv) {
-  if (const auto unsafe = torvane::support::UnsafeSsrpTargets()) {
-    std::fprintf(stderr, "refusing to run server discovery: %s\n", unsafe->c_str());
-    return 2;
-  }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int runs = torvane::bench::RunsArgument(argc, argv, 10);
 
   torvane::bench::XvfbServer display;
   torvane::bench::WindowMapWatch watch(display.display());
