@@ -1,59 +1,12 @@
 #include "dbaccess/WideText.h"
 
+#include "common/Utf8.h"
+
 namespace torvane::dbaccess {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-char32_t DecodeUtf8(const std::string& text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i++);
-  if (lead < 0x80) return lead;
-  std::size_t extra = 0;
-  char32_t code = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    code = lead & 0x1Fu;
-    minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    code = lead & 0x0Fu;
-    minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    code = lead & 0x07u;
-    minimum = 0x10000;
-  } else {
-    return kReplacement;
-  }
-  for (std::size_t k = 0; k < extra; ++k) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return kReplacement;
-    code = (code << 6) | (byte(i++) & 0x3Fu);
-  }
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  return code < minimum || code > 0x10FFFF || surrogate ? kReplacement : code;
-}
-
-void EncodeUtf8(char32_t code, std::string& out) {
-  const auto put = [&](char32_t bits) { out += static_cast<char>(bits); };
-  if (code < 0x80) {
-    put(code);
-  } else if (code < 0x800) {
-    put(0xC0 | (code >> 6));
-    put(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    put(0xE0 | (code >> 12));
-    put(0x80 | ((code >> 6) & 0x3F));
-    put(0x80 | (code & 0x3F));
-  } else {
-    put(0xF0 | (code >> 18));
-    put(0x80 | ((code >> 12) & 0x3F));
-    put(0x80 | ((code >> 6) & 0x3F));
-    put(0x80 | (code & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -61,7 +14,9 @@ std::u16string ToUtf16(const std::string& utf8) {
   std::u16string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t code = DecodeUtf8(utf8, i);
+    const Utf8Sequence sequence = DecodeUtf8(utf8, i);
+    i += sequence.length;
+    const char32_t code = sequence.code.value_or(kReplacement);
     if (code < 0x10000) {
       out += static_cast<char16_t>(code);
     } else {
@@ -84,7 +39,7 @@ std::string ToUtf8(const std::u16string& utf16) {
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = kReplacement;
     }
-    EncodeUtf8(code, out);
+    AppendUtf8(code, out);
   }
   return out;
 }
