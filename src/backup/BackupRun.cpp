@@ -34,7 +34,7 @@ bool BackupRun::cmdAceptar_Click() {
   // Declared first so that it outlives the messages: whatever connection exists is dropped
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
-  bool backupMade = false;
+  bool succeeded = false;
   try {
     userSettings_.SaveSetting(applicationName_, "Configuracion", "Destino",
                               host_.DestinationText());
@@ -70,18 +70,19 @@ bool BackupRun::cmdAceptar_Click() {
     const std::string target = TargetPath(host_.DestinationText(), fileName);
     const std::string statement = BackupStatement(host_.DatabaseText(), target);
     connection->Execute(statement, kExecuteOptionsUnspecified);
-    backupMade = true;
-
     StoreConnectionValues();
 
     host_.SetPointer(Pointer::Default);
     if (!host_.EjecucionAutomatica()) {
       host_.ShowMessage(kBackupSucceeded, MessageIcon::Information, applicationName_);
+    } else {
+      host_.LogSuccess(UnattendedSuccessText(target));
     }
+    succeeded = true;
   } catch (const Failure& failure) {
     ReportError(failure);
   }
-  return backupMade;
+  return succeeded;
 }
 
 bool BackupRun::FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,

@@ -12,7 +12,8 @@ namespace torvane::startup {
 // The installation this build serves; it selects the registry key of the stored values.
 inline constexpr std::uint8_t kNumeroDeInstalacion = 1;
 
-// Exit statuses after an unattended run, so that a scheduler can tell the outcome.
+// Exit statuses, so that a scheduler can tell the outcome: a run that showed an error report
+// never ends with success.
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitBackupFailed = 1;
 
