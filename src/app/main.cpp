@@ -6,6 +6,7 @@
 #include "app/ProgramMessages.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
+#include "common/ExitStatus.h"
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
@@ -39,14 +40,14 @@ int main(int argc, char** argv) {
   const std::string argumentText = startup::ArgumentText(argc, argv);
   if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
     std::cout << *information << std::flush;
-    return std::cout ? startup::kExitSuccess : app::kExitCannotRun;
+    return std::cout ? kExitSuccess : kExitCannotRun;
   }
   const app::DisplayState display = app::CurrentDisplayState();
   const bool headless = display != app::DisplayState::Available;
   if (headless) {
     if (!startup::IsEjecucionAutomatica(argumentText)) {
       WriteToStandardError(applicationName, app::NoDisplayMessage(display), MessageIcon::Error);
-      return app::kExitCannotRun;
+      return kExitCannotRun;
     }
     // Nobody could see or answer a window: draw off screen and write messages out instead.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -77,9 +78,9 @@ int main(int argc, char** argv) {
   if (form.ProgramEnded()) return form.ExitStatus();
   if (headless) {
     WriteToStandardError(applicationName, app::kIncompleteValues, MessageIcon::Error);
-    return app::kExitCannotRun;
+    return kExitCannotRun;
   }
   form.show();
   const int status = application.exec();
-  return form.FailureReported() ? startup::kExitBackupFailed : status;
+  return form.FailureReported() ? kExitBackupFailed : status;
 }
