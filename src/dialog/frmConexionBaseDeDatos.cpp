@@ -15,8 +15,6 @@
 
 #include "backup/BackupRun.h"
 #include "common/Failure.h"
-#include "dialog/BrowseFolderModule.h"
-#include "dialog/DatabaseDiscovery.h"
 #include "dialog/QtBackupHost.h"
 #include "dialog/QtDatabaseDiscoveryHost.h"
 #include "dialog/QtFolderChooserHost.h"
@@ -26,7 +24,9 @@
 #include "dialog/QtStartupHost.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/BrowseFolderModule.h"
+#include "discovery/DatabaseDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::dialog {
@@ -265,7 +265,9 @@ bool frmConexionBaseDeDatos::cmdAceptar_Click() {
   backup::BackupRun run(*backupHost_, services_.registro, services_.userSettings,
                         services_.connections, services_.clock, services_.logins,
                         services_.applicationName);
-  return run.cmdAceptar_Click();
+  const bool succeeded = run.cmdAceptar_Click();
+  if (!succeeded) failureReported_ = true;
+  return succeeded;
 }
 
 void frmConexionBaseDeDatos::cmdCancelar_Click() {
@@ -402,6 +404,10 @@ void frmConexionBaseDeDatos::DoEvents() {
 void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
                                          const std::string& title) {
   services_.messages.Show(this, text, icon, title);
+}
+
+void frmConexionBaseDeDatos::LogSuccess(const std::string& text) {
+  services_.messages.Log(text, services_.applicationName);
 }
 
 void frmConexionBaseDeDatos::SendTab() {
