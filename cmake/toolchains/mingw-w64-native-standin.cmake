@@ -8,7 +8,7 @@ set(torvane_native_dir ${CMAKE_BINARY_DIR}/native)
 ExternalProject_Add(native-standin
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${torvane_native_dir}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_BUILD_TESTS=OFF
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_BUILD_TESTS=OFF -DTORVANE_BUILD_STANDIN=ON
              -DTORVANE_BUILD_GUI=OFF -DTORVANE_WARNINGS_AS_ERRORS=${TORVANE_WARNINGS_AS_ERRORS}
   BUILD_COMMAND ${CMAKE_COMMAND} --build ${torvane_native_dir} --target tds-standin
   BUILD_BYPRODUCTS ${torvane_native_dir}/bin/tds-standin
