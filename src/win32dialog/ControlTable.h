@@ -5,9 +5,10 @@
 namespace torvane::win32dialog {
 
 // Control identifiers. The cancel button carries the system's cancel identifier, so that the
-// dialog manager presses it on Esc; no control carries the OK identifier (1), which the
-// dialog manager sends on Enter when there is no default button.
+// dialog manager presses it on Esc; no control carries the OK identifier, which the dialog
+// manager sends on Enter when there is no default button.
 enum ControlId : int {
+  kIdOk = 1,
   kIdCancel = 2,
   kIdInstalacion = 100,
   kIdLabel3,

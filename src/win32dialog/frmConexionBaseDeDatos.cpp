@@ -268,8 +268,16 @@ void frmConexionBaseDeDatos::OnCommand(int id, int notification) {
     case kIdCancel:
       if (notification == BN_CLICKED) cmdCancelar_Click();
       break;
+    // Enter: the dialog manager sends the OK identifier, which no control has. The window has
+    // no default button, so Enter presses only a button that has the focus.
+    case kIdOk:
+      if (const HWND focus = GetFocus();
+          focus != nullptr && IsChild(window_, focus) &&
+          (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) != 0) {
+        SendMessageW(focus, BM_CLICK, 0, 0);
+      }
+      break;
     default:
-      // Enter sends the OK identifier, which no control has: the window has no default button.
       break;
   }
 }
