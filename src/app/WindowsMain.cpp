@@ -1,50 +1,31 @@
-// clang-format off
-#include "settings/WindowsHeader.h"
-#include <commctrl.h>
-#include <objbase.h>
-// clang-format on
-
 #include <clocale>
+#include <exception>
 #include <string>
 
-#include "app/ProgramMessages.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
+#include "common/ExitStatus.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
-#include "dialog/SystemApplicationFactory.h"
+#include "discovery/SystemApplicationFactory.h"
 #include "settings/NumberLocale.h"
 #include "settings/SystemRegistry.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 #include "startup/ArgumentText.h"
 #include "win32dialog/Win32MessageBox.h"
-#include "win32dialog/Win32Text.h"
+#include "win32dialog/Win32Session.h"
 #include "win32dialog/frmConexionBaseDeDatos.h"
 
-namespace {
-
-// The window cannot be had at all (the system refused it): told in a box of its own, since a
-// program of the window subsystem has no console to write to.
-int ReportStartFailure(const std::string& applicationName, const std::exception& failure) {
-  torvane::win32dialog::ShowMessageBox(nullptr, failure.what(), torvane::MessageIcon::Error,
-                                       applicationName);
-  return torvane::app::kExitCannotRun;
-}
-
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+// A program of the window subsystem; MinGW's start-up code calls main for it as for a console
+// program.
+int main() {
   using namespace torvane;
   std::setlocale(LC_ALL, "");
-  // The shell's folder dialog needs COM on the window's thread.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  const win32dialog::Win32Session session;
 
   const std::string applicationName = ApplicationName();
-  // The command line as the system keeps it, quotes included: argv has lost them.
-  const std::string argumentText = startup::CommandTail(win32dialog::Utf8(GetCommandLineW()));
+  const std::string argumentText = startup::CommandTail(win32dialog::CommandLine());
 
   const auto registry = settings::CreateSystemRegistry();
   const settings::NumberLocale locale = settings::NumberLocale::FromUser();
@@ -55,16 +36,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
   const auto applications = discovery::MakeSystemApplicationFactory();
   const dbaccess::LoginSource logins = [] { return dbaccess::LoadLogins(); };
 
-  int status = 0;
   try {
     win32dialog::frmConexionBaseDeDatos form(win32dialog::Win32DialogServices{
         registro, userSettings, connections, clock, logins, *applications, applicationName,
         TORVANE_APPLICATION_TITLE, argumentText});
     form.Form_Load();
-    status = form.ProgramEnded() ? form.ExitStatus() : form.Run(showCommand);
+    if (form.ProgramEnded()) return form.ExitStatus();
+    return form.Run();
   } catch (const std::exception& failure) {
-    status = ReportStartFailure(applicationName, failure);
+    // The system refused the window: there is no console to tell, so a box of its own.
+    win32dialog::ShowMessageBox(nullptr, failure.what(), MessageIcon::Error, applicationName);
+    return kExitCannotRun;
   }
-  if (SUCCEEDED(com)) CoUninitialize();
-  return status;
 }

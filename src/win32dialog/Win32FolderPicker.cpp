@@ -1,7 +1,7 @@
 #include "win32dialog/Win32FolderPicker.h"
 
 // clang-format off
-#include "settings/WindowsHeader.h"
+#include <windows.h>
 #include <shlobj.h>
 // clang-format on
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "dialog/BrowseFolderModule.h"
+#include "discovery/BrowseFolderModule.h"
 
 struct HWND__;
 

@@ -1,6 +1,6 @@
 #include "win32dialog/Win32Fonts.h"
 
-#include "settings/WindowsHeader.h"
+#include <windows.h>
 
 namespace torvane::win32dialog {
 

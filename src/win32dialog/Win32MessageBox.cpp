@@ -1,6 +1,6 @@
 #include "win32dialog/Win32MessageBox.h"
 
-#include "settings/WindowsHeader.h"
+#include <windows.h>
 #include "win32dialog/Win32Text.h"
 
 namespace torvane::win32dialog {

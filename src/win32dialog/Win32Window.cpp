@@ -1,6 +1,6 @@
 #include "win32dialog/Win32Window.h"
 
-#include "settings/WindowsHeader.h"
+#include <windows.h>
 #include "win32dialog/Win32Resources.h"
 
 namespace torvane::win32dialog {

@@ -1,7 +1,7 @@
 #include "win32dialog/frmConexionBaseDeDatos.h"
 
 // clang-format off
-#include "settings/WindowsHeader.h"
+#include <windows.h>
 #include <commctrl.h>
 // clang-format on
 
@@ -312,8 +312,8 @@ void frmConexionBaseDeDatos::cmdCancelar_Click() {
   if (window_ != nullptr) SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-int frmConexionBaseDeDatos::Run(int showCommand) {
-  ShowWindow(window_, showCommand);
+int frmConexionBaseDeDatos::Run() {
+  ShowWindow(window_, SW_SHOWDEFAULT);
   UpdateWindow(window_);
   SetFocus(Control(kIdProviders));
   MSG message{};

@@ -5,9 +5,9 @@
 
 #include "backup/BackupHost.h"
 #include "common/HostTypes.h"
-#include "dialog/BrowseFolderModule.h"
-#include "dialog/DatabaseDiscovery.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/BrowseFolderModule.h"
+#include "discovery/DatabaseDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "startup/StartupHost.h"
 #include "win32dialog/Win32DialogServices.h"
 #include "win32dialog/Win32Fonts.h"
@@ -45,9 +45,10 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   bool ProgramEnded() const { return programEnded_; }
   int ExitStatus() const { return exitStatus_; }
 
-  // Shows the window where the platform places new windows, with the focus on the first
-  // control that takes it, and runs it until it is closed.
-  int Run(int showCommand);
+  // Shows the window where the platform places new windows (as the program's starter asked:
+  // normal, minimised, ...), with the focus on the first control that takes it, and runs it
+  // until it is closed; returns the program's exit status.
+  int Run();
 
   // StartupHost
   void SetNumeroDeInstalacion(std::uint8_t number) override { mbytNumeroDeInstalacion = number; }
