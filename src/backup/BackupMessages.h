@@ -6,7 +6,10 @@
 
 namespace torvane::backup {
 
+// Every text of the backup run.
+
 inline constexpr const char* kBackupSucceeded = "Copia de base de datos exitosa";
+inline constexpr const char* kErrorReportHeading = "Se obtuvo el siguiente error: ";
 
 // "Se obtuvo el siguiente error: ", CR LF, description, " (", number, ")", CR LF, source.
 std::string ErrorReportText(const Failure& failure);
