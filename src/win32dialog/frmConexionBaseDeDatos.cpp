@@ -22,8 +22,7 @@ namespace {
 // "Invalid property value", the error a drop-down list raises for a text that is no item.
 constexpr std::int32_t kInvalidPropertyValue = 380;
 
-constexpr const char* kProviders[] = {"Microsoft Jet 4.0 OLE DB Provider",
-                                      "Microsoft OLE DB Provider for SQL Server"};
+constexpr const char* kProviders[] = {dialog::kJetProvider, dialog::kSqlServerProvider};
 
 // How many items the open list of a drop-down shows before it scrolls.
 constexpr int kDroppedItems = 8;
@@ -83,7 +82,8 @@ HCURSOR BusyCursor() {
 
 frmConexionBaseDeDatos::frmConexionBaseDeDatos(Win32DialogServices services)
     : services_(std::move(services)) {
-  window_ = CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(kWindowTitle));
+  window_ =
+      CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(dialog::kWindowTitle));
   if (window_ == nullptr) {
     throw Failure(static_cast<std::int32_t>(GetLastError()), "No se pudo crear la ventana",
                   "frmConexionBaseDeDatos");
@@ -375,8 +375,7 @@ void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
     cboProviders_Click();
     return;
   }
-  throw Failure(kInvalidPropertyValue, "El valor de la propiedad no es v\u00e1lido",
-                "frmConexionBaseDeDatos");
+  throw Failure(kInvalidPropertyValue, dialog::kInvalidPropertyValueText, "frmConexionBaseDeDatos");
 }
 
 std::string frmConexionBaseDeDatos::ProviderText() {
