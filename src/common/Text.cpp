@@ -32,4 +32,15 @@ std::string ToUpperLocale(const std::string& text) {
   return out;
 }
 
+
+std::string UnixLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace torvane

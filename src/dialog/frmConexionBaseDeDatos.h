@@ -11,6 +11,7 @@
 
 #include "common/HostTypes.h"
 #include "dialog/QtDialogServices.h"
+#include "startup/DialogState.h"
 
 class QComboBox;
 class QLabel;
@@ -45,6 +46,8 @@ class frmConexionBaseDeDatos : public QWidget {
   void SetEjecucionAutomatica(bool value) { mblnEjecucionAutomatica = value; }
 
   void Form_Load();
+  // Shows what a start-up made without a window left, instead of running Form_Load again.
+  void TakeOver(const startup::DialogState& loaded);
   void cboProviders_Click();
   void cboServidor_Click();
   void cmdExaminar_Click();
