@@ -187,7 +187,9 @@ TEST_F(FileHiveStore, OnlyAChangedValueRewritesTheFile) {
     const ino_t inode = Inode(machinePath_);
     registro.EscribirValor(kHkeyLocalMachine, kKey, write.name, write.value);
     EXPECT_EQ(Inode(machinePath_) != inode, write.saves) << write.name << " = " << write.value;
-    if (!write.saves) EXPECT_EQ(MachineText(), text) << write.name << " = " << write.value;
+    if (!write.saves) {
+      EXPECT_EQ(MachineText(), text) << write.name << " = " << write.value;
+    }
   }
   EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "OTRO");
   EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "Puerto")), "x1434");
