@@ -66,8 +66,8 @@ class QtWindowModule final : public WindowModule {
     if (!application) return std::nullopt;
     dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{
         services.registro, services.userSettings, services.connections, services.clock,
-        services.logins, services.applications, services.applicationName,
-        services.applicationTitle, services.argumentText, dialog::QtMessageBox()});
+        services.logins, services.applications, services.applicationName, services.applicationTitle,
+        services.argumentText, dialog::QtMessageBox()});
     if (loaded != nullptr) {
       form.TakeOver(*loaded);
     } else {

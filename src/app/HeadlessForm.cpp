@@ -11,9 +11,9 @@ HeadlessForm::HeadlessForm(const ProgramServices& services, MessageOutput messag
     : services_(services), messages_(std::move(messages)) {}
 
 void HeadlessForm::Form_Load() {
-  startup::Form_Load(*this, startup::StartupServices{services_.registro, services_.userSettings,
-                                                     services_.applicationName,
-                                                     services_.argumentText});
+  startup::Form_Load(*this,
+                     startup::StartupServices{services_.registro, services_.userSettings,
+                                              services_.applicationName, services_.argumentText});
 }
 
 void HeadlessForm::SetNumeroDeInstalacion(std::uint8_t number) {
@@ -73,9 +73,9 @@ void HeadlessForm::ShowMessage(const std::string& text, MessageIcon icon,
 }
 
 std::string HeadlessForm::ProviderText() {
-  return state_.providerIndex < 0 ? std::string()
-                                  : startup::kProviderEntries[static_cast<std::size_t>(
-                                        state_.providerIndex)];
+  return state_.providerIndex < 0
+             ? std::string()
+             : startup::kProviderEntries[static_cast<std::size_t>(state_.providerIndex)];
 }
 std::string HeadlessForm::ClaveRegistro() {
   return state_.claveRegistro;

@@ -78,17 +78,17 @@ int main(int argc, char** argv) {
 
     // A scheduler's run: the window toolkit is loaded only if a message must be shown on a
     // display, or if the stored values are incomplete and the dialog must be shown.
-    app::HeadlessForm form(services, [&](const std::string& text, MessageIcon icon,
-                                         const std::string& title) {
-      if (displayNamed) {
-        try {
-          if (app::LoadWindowModule().ShowMessage(argv[0], text, icon, title)) return;
-        } catch (const Failure&) {
-          // The report matters more than where it appears.
-        }
-      }
-      WriteMessage(text, title);
-    });
+    app::HeadlessForm form(
+        services, [&](const std::string& text, MessageIcon icon, const std::string& title) {
+          if (displayNamed) {
+            try {
+              if (app::LoadWindowModule().ShowMessage(argv[0], text, icon, title)) return;
+            } catch (const Failure&) {
+              // The report matters more than where it appears.
+            }
+          }
+          WriteMessage(text, title);
+        });
     form.Form_Load();
     if (form.ProgramEnded()) return form.ExitStatus();
     if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);

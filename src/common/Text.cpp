@@ -32,7 +32,6 @@ std::string ToUpperLocale(const std::string& text) {
   return out;
 }
 
-
 std::string UnixLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());

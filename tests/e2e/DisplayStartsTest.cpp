@@ -197,8 +197,9 @@ TEST_P(StartsOnAnXServerWithNoOtherClient, AlwaysShowTheDialog) {
       return ended || CornerCovered(screen) > 0.9;
     });
     ASSERT_TRUE(shown) << "start " << start << ": neither a window nor an end";
-    ASSERT_FALSE(ended) << "start " << start << " ended without a window: "
-                        << Describe(program.status()) << ": " << ReadFile(err);
+    ASSERT_FALSE(ended) << "start " << start
+                        << " ended without a window: " << Describe(program.status()) << ": "
+                        << ReadFile(err);
     const int status = program.End();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
         << "start " << start << ": " << Describe(status) << ": " << ReadFile(err);
@@ -206,13 +207,14 @@ TEST_P(StartsOnAnXServerWithNoOtherClient, AlwaysShowTheDialog) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EightServers, StartsOnAnXServerWithNoOtherClient,
-    testing::Values(XSession{"X1", false}, XSession{"X2", false}, XSession{"X3", false},
-                    XSession{"X4", false}, XSession{"WaylandSession1", true},
-                    XSession{"WaylandSession2", true}, XSession{"WaylandSession3", true},
-                    XSession{"WaylandSession4", true}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(EightServers, StartsOnAnXServerWithNoOtherClient,
+                         testing::Values(XSession{"X1", false}, XSession{"X2", false},
+                                         XSession{"X3", false}, XSession{"X4", false},
+                                         XSession{"WaylandSession1", true},
+                                         XSession{"WaylandSession2", true},
+                                         XSession{"WaylandSession3", true},
+                                         XSession{"WaylandSession4", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class StartsWithWaylandDisplayAlone : public testing::TestWithParam<int> {};
 

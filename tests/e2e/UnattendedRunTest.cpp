@@ -158,8 +158,9 @@ TEST_F(UnattendedRun, NeitherTheBackupNorAFailureOnStandardErrorLoadsTheWindowTo
     const fs::path notes = standin.directory() / ("loader-" + std::to_string(destination.size()));
     fs::create_directories(notes);
 
-    const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"LD_DEBUG", "files"},
-                                                              {"LD_DEBUG_OUTPUT", (notes / "ld").string()}});
+    const ProgramResult result =
+        Run({"EJECUCIONAUTOMATICA"},
+            {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", (notes / "ld").string()}});
 
     EXPECT_NE(result.exitStatus, 2) << result.err;
     const std::string loaded = LoadedLibraries(notes);

@@ -18,8 +18,8 @@ XvfbDisplay::XvfbDisplay(const std::string& xvfb, const std::string& framebuffer
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     close(ready[0]);
-    std::vector<const char*> argv{xvfb.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                                  "-screen",    "0",          "1024x768x24"};
+    std::vector<const char*> argv{xvfb.c_str(), "-displayfd", fd.c_str(), "-nolisten",
+                                  "tcp",        "-screen",    "0",        "1024x768x24"};
     if (!framebufferFolder.empty()) {
       argv.push_back("-fbdir");
       argv.push_back(framebufferFolder.c_str());
