@@ -5,7 +5,7 @@
 
 #include "app/ProgramServices.h"
 #include "backup/BackupHost.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "startup/DialogState.h"
 #include "startup/StartupHost.h"
 

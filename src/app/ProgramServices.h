@@ -5,7 +5,7 @@
 #include "backup/Clock.h"
 #include "dbaccess/Connection.h"
 #include "dbaccess/Logins.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 

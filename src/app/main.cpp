@@ -11,7 +11,7 @@
 #include "common/Text.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
-#include "dialog/SystemApplicationFactory.h"
+#include "discovery/SystemApplicationFactory.h"
 #include "settings/NumberLocale.h"
 #include "settings/SystemRegistry.h"
 #include "settings/UserSettings.h"

@@ -14,8 +14,6 @@
 #include <limits>
 
 #include "backup/BackupRun.h"
-#include "dialog/BrowseFolderModule.h"
-#include "dialog/DatabaseDiscovery.h"
 #include "dialog/QtBackupHost.h"
 #include "dialog/QtDatabaseDiscoveryHost.h"
 #include "dialog/QtFolderChooserHost.h"
@@ -25,7 +23,9 @@
 #include "dialog/QtStartupHost.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/BrowseFolderModule.h"
+#include "discovery/DatabaseDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "startup/DialogState.h"
 #include "startup/FormLoad.h"
 
