@@ -60,14 +60,12 @@ std::unique_ptr<QApplication> OpenDisplay(const std::string& programPath) {
 
 class QtWindowModule final : public WindowModule {
  public:
-  std::optional<int> RunDialog(const ProgramServices& services,
+  std::optional<int> RunDialog(const std::string& programPath,
+                               const dialog::DialogServices& services,
                                const startup::DialogState* loaded) override {
-    const auto application = OpenDisplay(services.programPath);
+    const auto application = OpenDisplay(programPath);
     if (!application) return std::nullopt;
-    dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{
-        services.registro, services.userSettings, services.connections, services.clock,
-        services.logins, services.applications, services.applicationName, services.applicationTitle,
-        services.argumentText, dialog::QtMessageBox()});
+    dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{services, dialog::QtMessageBox()});
     if (loaded != nullptr) {
       form.TakeOver(*loaded);
     } else {

@@ -7,7 +7,7 @@
 
 namespace torvane::app {
 
-HeadlessForm::HeadlessForm(const ProgramServices& services, MessageOutput messages)
+HeadlessForm::HeadlessForm(const dialog::DialogServices& services, MessageOutput messages)
     : services_(services), messages_(std::move(messages)) {}
 
 void HeadlessForm::Form_Load() {

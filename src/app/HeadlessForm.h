@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "app/ProgramServices.h"
 #include "backup/BackupHost.h"
+#include "dialog/DialogServices.h"
 #include "discovery/ServerDiscovery.h"
 #include "startup/DialogState.h"
 #include "startup/StartupHost.h"
@@ -21,7 +21,7 @@ class HeadlessForm final : public startup::StartupHost,
   using MessageOutput =
       std::function<void(const std::string& text, MessageIcon icon, const std::string& title)>;
 
-  HeadlessForm(const ProgramServices& services, MessageOutput messages);
+  HeadlessForm(const dialog::DialogServices& services, MessageOutput messages);
 
   void Form_Load();
   bool ProgramEnded() const { return programEnded_; }
@@ -62,7 +62,7 @@ class HeadlessForm final : public startup::StartupHost,
   void AppendServerItem(const std::string& name) override;
 
  private:
-  const ProgramServices& services_;
+  const dialog::DialogServices& services_;
   MessageOutput messages_;
   startup::DialogState state_;
   bool programEnded_ = false;

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/ProgramServices.h"
 #include "common/HostTypes.h"
+#include "dialog/DialogServices.h"
 #include "startup/DialogState.h"
 
 namespace torvane::app {
@@ -20,7 +20,8 @@ class WindowModule {
   // Shows the dialog until the operator closes it and returns the program's exit status.
   // Without a loaded state the dialog runs Form_Load itself; with one it shows the state that
   // a start-up made without a window left.
-  virtual std::optional<int> RunDialog(const ProgramServices& services,
+  virtual std::optional<int> RunDialog(const std::string& programPath,
+                                       const dialog::DialogServices& services,
                                        const startup::DialogState* loaded) = 0;
 
   // A modal box with an OK button only; returns once the user has dismissed it.

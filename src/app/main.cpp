@@ -59,20 +59,19 @@ int main(int argc, char** argv) {
   dbaccess::OdbcConnectionFactory connections;
   const backup::SystemClock clock;
   const auto applications = discovery::MakeSystemApplicationFactory();
-  const app::ProgramServices services{registro,
-                                      userSettings,
-                                      connections,
-                                      clock,
-                                      [] { return dbaccess::LoadLogins(); },
-                                      *applications,
-                                      argv[0],
-                                      applicationName,
-                                      TORVANE_APPLICATION_TITLE,
-                                      argumentText};
+  const dialog::DialogServices services{registro,
+                                        userSettings,
+                                        connections,
+                                        clock,
+                                        [] { return dbaccess::LoadLogins(); },
+                                        *applications,
+                                        applicationName,
+                                        TORVANE_APPLICATION_TITLE,
+                                        argumentText};
 
   try {
     if (!automatica) {
-      const auto status = app::LoadWindowModule().RunDialog(services, nullptr);
+      const auto status = app::LoadWindowModule().RunDialog(argv[0], services, nullptr);
       return status ? *status : CannotRun(applicationName, app::kUnreachableDisplay);
     }
 
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
     form.Form_Load();
     if (form.ProgramEnded()) return form.ExitStatus();
     if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);
-    const auto status = app::LoadWindowModule().RunDialog(services, &form.State());
+    const auto status = app::LoadWindowModule().RunDialog(argv[0], services, &form.State());
     return status ? *status : CannotRun(applicationName, app::kIncompleteValues);
   } catch (const Failure& failure) {
     return CannotRun(applicationName,

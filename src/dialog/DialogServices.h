@@ -9,21 +9,21 @@
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 
-namespace torvane::app {
+namespace torvane::dialog {
 
-// Everything outside the dialog that its handlers reach, made once by main, with or without a
-// window.
-struct ProgramServices {
+// Everything outside the window that the dialog's handlers reach, handed in by the program (or
+// a test) so that the dialog holds no global of its own. Free of Qt: the dialog's state
+// without a window and the Windows window take the same.
+struct DialogServices {
   const settings::modRegistro& registro;
   const settings::UserSettings& userSettings;
   dbaccess::ConnectionFactory& connections;
   const backup::Clock& clock;
   dbaccess::LoginSource logins;
   discovery::ApplicationFactory& applications;
-  std::string programPath;       // argv[0], for the window toolkit
   std::string applicationName;   // titles the backup run's messages, names the user settings
   std::string applicationTitle;  // titles database discovery's message
   std::string argumentText;
 };
 
-}  // namespace torvane::app
+}  // namespace torvane::dialog
