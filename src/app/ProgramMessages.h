@@ -15,8 +15,4 @@ inline constexpr const char* kIncompleteValues =
     "de datos) y no hay pantalla en la que abrir la ventana para completarlos";
 inline constexpr const char* kNoWindowModule = "no se pudo cargar la ventana del programa";
 
-// The program could not run as asked (for a scheduler: a configuration fault, not a failed
-// backup).
-inline constexpr int kExitCannotRun = 2;
-
 }  // namespace torvane::app

@@ -7,6 +7,7 @@
 #include "app/WindowModuleLoader.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
+#include "common/ExitStatus.h"
 #include "common/Failure.h"
 #include "common/Text.h"
 #include "dbaccess/Logins.h"
@@ -34,7 +35,7 @@ bool DisplayNamed() {
 
 int CannotRun(const std::string& applicationName, const std::string& line) {
   std::cerr << applicationName << ": " << line << std::endl;
-  return app::kExitCannotRun;
+  return kExitCannotRun;
 }
 
 void WriteMessage(const std::string& text, const std::string& title) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace torvane {
 
@@ -11,5 +12,17 @@ std::string ToUpperLocale(const std::string& text);
 // The messages come with Windows line breaks; on this platform a lone line feed is the break
 // that terminals, logs and Qt's labels all show as one.
 std::string UnixLineBreaks(const std::string& text);
+
+// Lower-cases the ASCII letters and nothing else. The names compared with it (ODBC keywords,
+// provider and driver names, section names) are ASCII, and must compare the same in every
+// locale: a Turkish one would lower-case "I" to a dotless "\u0131".
+std::string AsciiLower(std::string_view text);
+
+// Space, tab, carriage return and line feed: the blanks that connection strings and the
+// credentials file ignore around their names and values.
+bool IsBlank(char c);
+
+// The text without the blanks at its ends.
+std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace torvane

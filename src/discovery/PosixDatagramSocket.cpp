@@ -11,12 +11,11 @@
 #include <string>
 
 #include "common/Failure.h"
+#include "discovery/SsrpFailure.h"
 
 namespace torvane::discovery {
 
 namespace {
-
-constexpr const char* kSource = "torvane-copia SSRP";
 
 // The largest UDP payload over IPv4; a longer datagram cannot exist.
 constexpr std::size_t kMaxDatagram = 65507;
@@ -26,7 +25,7 @@ constexpr std::size_t kMaxDatagram = 65507;
 constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 
 [[noreturn]] void Fail(const std::string& what, int error) {
-  throw Failure(error, what + ": " + std::strerror(error), kSource);
+  throw Failure(error, what + ": " + std::strerror(error), kSsrpSource);
 }
 
 class PosixDatagramSocket final : public DatagramSocket {
