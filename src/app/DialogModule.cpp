@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/WindowModule.h"
+#include "common/ExitStatus.h"
 #include "dialog/QtMessageBox.h"
 #include "dialog/frmConexionBaseDeDatos.h"
 
@@ -73,7 +74,9 @@ class QtWindowModule final : public WindowModule {
       if (form.ProgramEnded()) return form.ExitStatus();
     }
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A run that showed its error report never ends the program with success.
+    return form.FailureReported() ? kExitBackupFailed : status;
   }
 
   bool ShowMessage(const std::string& programPath, const std::string& text, MessageIcon icon,

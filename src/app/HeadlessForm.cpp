@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backup/BackupRun.h"
+#include "common/StandardError.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::app {
@@ -82,6 +83,12 @@ std::string HeadlessForm::ClaveRegistro() {
 }
 bool HeadlessForm::EjecucionAutomatica() {
   return state_.ejecucionAutomatica;
+}
+// Written only to the journal: a terminal or a cron mail stays silent after a success.
+void HeadlessForm::LogSuccess(const std::string& text) {
+  if (StandardErrorIsJournal()) {
+    WriteToStandardError(services_.applicationName, text, MessageIcon::Information);
+  }
 }
 int HeadlessForm::ProviderSelectedIndex() {
   return state_.providerIndex;

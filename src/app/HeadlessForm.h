@@ -54,6 +54,7 @@ class HeadlessForm final : public startup::StartupHost,
   std::string ProviderText() override;
   std::string ClaveRegistro() override;
   bool EjecucionAutomatica() override;
+  void LogSuccess(const std::string& text) override;
   int ProviderSelectedIndex() override;
   void SetServidorLabelEnabled(bool enabled) override;
   void SetServidorEnabled(bool enabled) override;

@@ -9,7 +9,7 @@
 #include "common/ApplicationName.h"
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
-#include "common/Text.h"
+#include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
 #include "discovery/SystemApplicationFactory.h"
@@ -18,6 +18,7 @@
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 #include "startup/ArgumentText.h"
+#include "startup/InformationRequest.h"
 
 namespace {
 
@@ -34,12 +35,8 @@ bool DisplayNamed() {
 }
 
 int CannotRun(const std::string& applicationName, const std::string& line) {
-  std::cerr << applicationName << ": " << line << std::endl;
+  WriteToStandardError(applicationName, line, MessageIcon::Error);
   return kExitCannotRun;
-}
-
-void WriteMessage(const std::string& text, const std::string& title) {
-  std::cerr << title << ": " << UnixLineBreaks(text) << std::endl;
 }
 
 }  // namespace
@@ -49,6 +46,10 @@ int main(int argc, char** argv) {
 
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::ArgumentText(argc, argv);
+  if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+    std::cout << *information << std::flush;
+    return std::cout ? kExitSuccess : kExitCannotRun;
+  }
   const bool displayNamed = DisplayNamed();
   const bool automatica = startup::IsEjecucionAutomatica(argumentText);
   if (!automatica && !displayNamed) return CannotRun(applicationName, app::kNoDisplay);
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
       return status ? *status : CannotRun(applicationName, app::kUnreachableDisplay);
     }
 
+    if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+      std::cout << *information << std::flush;
+      return std::cout ? kExitSuccess : kExitCannotRun;
+    }
     // A scheduler's run: the window toolkit is loaded only if a message must be shown on a
     // display, or if the stored values are incomplete and the dialog must be shown.
     app::HeadlessForm form(
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
               // The report matters more than where it appears.
             }
           }
-          WriteMessage(text, title);
+          WriteToStandardError(title, text, icon);
         });
     form.Form_Load();
     if (form.ProgramEnded()) return form.ExitStatus();

@@ -9,10 +9,6 @@ namespace torvane {
 // takes from the environment at start).
 std::string ToUpperLocale(const std::string& text);
 
-// The messages come with Windows line breaks; on this platform a lone line feed is the break
-// that terminals, logs and Qt's labels all show as one.
-std::string UnixLineBreaks(const std::string& text);
-
 // Lower-cases the ASCII letters and nothing else. The names compared with it (ODBC keywords,
 // provider and driver names, section names) are ASCII, and must compare the same in every
 // locale: a Turkish one would lower-case "I" to a dotless "\u0131".

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "common/Text.h"
+#include "common/StandardError.h"
 
 namespace torvane::dialog {
 
@@ -29,6 +29,11 @@ QtMessageBox::QtMessageBox(std::function<void(QMessageBox&)> onShown)
 
 void QtMessageBox::Show(QWidget* owner, const std::string& text, MessageIcon icon,
                         const std::string& title) const {
+  // A box is gone once answered; where standard error is the journal a failure also stays
+  // there for whoever looks into the run later.
+  if (icon != MessageIcon::Information && StandardErrorIsJournal()) {
+    WriteToStandardError(title, text, icon);
+  }
   const std::string shown = UnixLineBreaks(text);
   QMessageBox box(BoxIcon(icon), QString::fromStdString(title), QString::fromStdString(shown),
                   QMessageBox::Ok, owner);
@@ -39,6 +44,10 @@ void QtMessageBox::Show(QWidget* owner, const std::string& text, MessageIcon ico
     QTimer::singleShot(0, &box, [this, &box] { onShown_(box); });
   }
   box.exec();
+}
+
+void QtMessageBox::Log(const std::string& text, const std::string& title) const {
+  if (StandardErrorIsJournal()) WriteToStandardError(title, text, MessageIcon::Information);
 }
 
 }  // namespace torvane::dialog
