@@ -63,7 +63,7 @@ class QtWindowModule final : public WindowModule {
  public:
   std::optional<int> RunDialog(const std::string& programPath,
                                const dialog::DialogServices& services,
-                               const startup::DialogState* loaded) override {
+                               const dialog::DialogState* loaded) override {
     const auto application = OpenDisplay(programPath);
     if (!application) return std::nullopt;
     dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{services, dialog::QtMessageBox()});

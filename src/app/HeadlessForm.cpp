@@ -34,7 +34,7 @@ void HeadlessForm::SetInstalacionCaption(const std::string& caption) {
 }
 
 void HeadlessForm::ApplyProvider(const std::string& description) {
-  state_.providerIndex = startup::ProviderEntryIndex(description);
+  state_.providerIndex = dialog::ProviderEntryIndex(description);
   discovery::cboProviders_Click(*this, services_.applications);
 }
 
@@ -76,7 +76,7 @@ void HeadlessForm::ShowMessage(const std::string& text, MessageIcon icon,
 std::string HeadlessForm::ProviderText() {
   return state_.providerIndex < 0
              ? std::string()
-             : startup::kProviderEntries[static_cast<std::size_t>(state_.providerIndex)];
+             : dialog::kProviderEntries[static_cast<std::size_t>(state_.providerIndex)];
 }
 std::string HeadlessForm::ClaveRegistro() {
   return state_.claveRegistro;

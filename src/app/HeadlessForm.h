@@ -5,8 +5,8 @@
 
 #include "backup/BackupHost.h"
 #include "dialog/DialogServices.h"
+#include "dialog/DialogState.h"
 #include "discovery/ServerDiscovery.h"
-#include "startup/DialogState.h"
 #include "startup/StartupHost.h"
 
 namespace torvane::app {
@@ -26,7 +26,7 @@ class HeadlessForm final : public startup::StartupHost,
   void Form_Load();
   bool ProgramEnded() const { return programEnded_; }
   int ExitStatus() const { return exitStatus_; }
-  const startup::DialogState& State() const { return state_; }
+  const dialog::DialogState& State() const { return state_; }
 
   // StartupHost
   void SetNumeroDeInstalacion(std::uint8_t number) override;
@@ -65,7 +65,7 @@ class HeadlessForm final : public startup::StartupHost,
  private:
   const dialog::DialogServices& services_;
   MessageOutput messages_;
-  startup::DialogState state_;
+  dialog::DialogState state_;
   bool programEnded_ = false;
   int exitStatus_ = 0;
 };

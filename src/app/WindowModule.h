@@ -5,7 +5,7 @@
 
 #include "common/HostTypes.h"
 #include "dialog/DialogServices.h"
-#include "startup/DialogState.h"
+#include "dialog/DialogState.h"
 
 namespace torvane::app {
 
@@ -22,7 +22,7 @@ class WindowModule {
   // a start-up made without a window left.
   virtual std::optional<int> RunDialog(const std::string& programPath,
                                        const dialog::DialogServices& services,
-                                       const startup::DialogState* loaded) = 0;
+                                       const dialog::DialogState* loaded) = 0;
 
   // A modal box with an OK button only; returns once the user has dismissed it.
   virtual bool ShowMessage(const std::string& programPath, const std::string& text,

@@ -14,6 +14,8 @@
 #include <limits>
 
 #include "backup/BackupRun.h"
+#include "dialog/DialogState.h"
+#include "dialog/DialogTexts.h"
 #include "dialog/QtBackupHost.h"
 #include "dialog/QtDatabaseDiscoveryHost.h"
 #include "dialog/QtFolderChooserHost.h"
@@ -26,7 +28,6 @@
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/ServerDiscovery.h"
-#include "startup/DialogState.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::dialog {
@@ -75,7 +76,7 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidge
       databaseDiscoveryHost_(std::make_unique<QtDatabaseDiscoveryHost>(*this)),
       folderChooserHost_(std::make_unique<QtFolderChooserHost>(*this)) {
   setObjectName("frmConexionBaseDeDatos");
-  setWindowTitle("Torvane 2000 - Copia de seguridad de Base de Datos");
+  setWindowTitle(kWindowTitle);
   setWindowIcon(QtWindowIcon());
   setFont(SansSerif(8));
   setAutoFillBackground(true);
@@ -123,14 +124,12 @@ void frmConexionBaseDeDatos::CreateControls() {
     return control;
   };
 
-  const startup::DialogState designTime;
+  const DialogState designTime;
   lblInstalacion = label("lblInstalacion", designTime.instalacionCaption.c_str());
   lblInstalacion->setFont(SansSerif(13.5));
   PlaceAutoSized(lblInstalacion, 135, 135);
 
-  Label3 = label("Label3",
-                 "Informe los datos para realizar la conexi\u00f3n, si no los conoce consulte al "
-                 "Administrador del sistema.");
+  Label3 = label("Label3", kInstructions);
   Label3->setWordWrap(true);
   Place(Label3, 135, 630, 5955, 375);
 
@@ -138,7 +137,7 @@ void frmConexionBaseDeDatos::CreateControls() {
   Line1->setObjectName("Line1");
   Place(Line1, 135, 1080, 6030 - 135 + 15, 15);
 
-  Label2 = label("Label2", "&Proveedor ADO");
+  Label2 = label("Label2", kProviderCaption);
   Label2->setWordWrap(true);
   Place(Label2, 135, 1215, 735, 375);
 
@@ -146,11 +145,11 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboProviders->setObjectName("cboProviders");
   cboProviders->setEditable(false);
   cboProviders->setFont(FixedPitch());
-  for (const char* entry : startup::kProviderEntries) cboProviders->addItem(entry);
+  for (const char* entry : kProviderEntries) cboProviders->addItem(entry);
   cboProviders->setCurrentIndex(designTime.providerIndex);
   Place(cboProviders, 945, 1215, 5100, 360);
 
-  lblServidor = label("lblServidor", "&Nombre del SERVIDOR");
+  lblServidor = label("lblServidor", kServerCaption);
   Place(lblServidor, 105, 1890, 1740, 195);
 
   cboServidor = new QComboBox(this);
@@ -163,28 +162,28 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboServidor->setFont(FixedPitch());
   Place(cboServidor, 1935, 1770, 4065, 360);
 
-  Label1 = label("Label1", "&Base de datos");
+  Label1 = label("Label1", kDatabaseCaption);
   PlaceAutoSized(Label1, 825, 2370);
 
   txtBaseDeDatos = textBox("txtBaseDeDatos", designTime.databaseText);
   Place(txtBaseDeDatos, 1935, 2280, 2340, 360);
 
-  lblUsuario = label("lblUsuario", "Carpeta de &destino");
+  lblUsuario = label("lblUsuario", kDestinationCaption);
   PlaceAutoSized(lblUsuario, 105, 2910);
 
   txtDestino = textBox("txtDestino", designTime.destinationText);
   Place(txtDestino, 90, 3135, 5535, 360);
 
-  cmdExaminar = button("cmdExaminar", "...");
+  cmdExaminar = button("cmdExaminar", kBrowseCaption);
   Place(cmdExaminar, 5715, 3150, 285, 330);
 
-  cmdAceptar = button("cmdAceptar", "&Aceptar");
+  cmdAceptar = button("cmdAceptar", kAcceptCaption);
   Place(cmdAceptar, 3465, 4065, 1230, 375);
 
-  cmdCancelar = button("cmdCancelar", "&Cancelar");
+  cmdCancelar = button("cmdCancelar", kCancelCaption);
   Place(cmdCancelar, 4815, 4065, 1230, 375);
 
-  lblMensaje = label("lblMensaje", "...");
+  lblMensaje = label("lblMensaje", kMessageCaption);
   PlaceAutoSized(lblMensaje, 60, 4260);
 
   // A label's access key moves the focus to the next control in tab order.
@@ -244,7 +243,7 @@ void frmConexionBaseDeDatos::Form_Load() {
                                               services_.applicationName, services_.argumentText});
 }
 
-void frmConexionBaseDeDatos::TakeOver(const startup::DialogState& loaded) {
+void frmConexionBaseDeDatos::TakeOver(const DialogState& loaded) {
   mbytNumeroDeInstalacion = loaded.numeroDeInstalacion;
   mstrClaveRegistro = loaded.claveRegistro;
   mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
@@ -296,7 +295,7 @@ std::string frmConexionBaseDeDatos::ProviderText() const {
 }
 
 void frmConexionBaseDeDatos::SetProviderText(const std::string& text) {
-  cboProviders->setCurrentIndex(startup::ProviderEntryIndex(text));
+  cboProviders->setCurrentIndex(ProviderEntryIndex(text));
   cboProviders_Click();
 }
 

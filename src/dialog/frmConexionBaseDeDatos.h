@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/HostTypes.h"
+#include "dialog/DialogState.h"
 #include "dialog/QtDialogServices.h"
-#include "startup/DialogState.h"
 
 class QComboBox;
 class QLabel;
@@ -47,7 +47,7 @@ class frmConexionBaseDeDatos : public QWidget {
 
   void Form_Load();
   // Shows what a start-up made without a window left, instead of running Form_Load again.
-  void TakeOver(const startup::DialogState& loaded);
+  void TakeOver(const DialogState& loaded);
   void cboProviders_Click();
   void cboServidor_Click();
   void cmdExaminar_Click();
