@@ -145,6 +145,22 @@ double CornerCovered(const fs::path& screen) {
   return samples == 0 ? 0 : static_cast<double>(covered) / samples;
 }
 
+// The X server waits for its clients in epoll_wait and nowhere else; between a client's end
+// and that wait it is running, or resetting (which also waits, on the keymap compiler). A
+// connection that arrives while the server resets is accepted and then never served, which
+// would leave the next program waiting forever: each start waits for the server to be back.
+bool ServerWaitsForClients(pid_t server) {
+  std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto state = line.rfind(") ");
+  std::ifstream wchan("/proc/" + std::to_string(server) + "/wchan");
+  std::string waitingIn;
+  std::getline(wchan, waitingIn);
+  return state != std::string::npos && line[state + 2] == 'S' &&
+         (waitingIn == "do_epoll_wait" || waitingIn == "ep_poll");
+}
+
 template <class Condition>
 bool WaitFor(Condition condition) {
   const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
@@ -166,8 +182,8 @@ void PrintTo(const XSession& session, std::ostream* out) {
 
 class StartsOnAnXServerWithNoOtherClient : public testing::TestWithParam<XSession> {};
 
-// The program is the X server's only client, so each of its exits resets the server; the next
-// start must still find its display and show the dialog.
+// The program is the X server's only client, so each of its exits resets the server, and it
+// makes no connection of its own before the toolkit's: every start shows the dialog.
 TEST_P(StartsOnAnXServerWithNoOtherClient, AlwaysShowTheDialog) {
 #ifndef TORVANE_XVFB_PATH
   GTEST_SKIP() << "Xvfb is not installed";
@@ -189,6 +205,8 @@ TEST_P(StartsOnAnXServerWithNoOtherClient, AlwaysShowTheDialog) {
   for (int start = 0; start < kStartsPerCase; ++start) {
     ASSERT_TRUE(WaitFor([&] { return CornerCovered(screen) < 0.1; }))
         << "the last window did not go away";
+    ASSERT_TRUE(WaitFor([&] { return ServerWaitsForClients(display.pid()); }))
+        << "the X server did not come back from its reset";
     const fs::path err = folder.path() / ("err-" + std::to_string(start));
     StartedProgram program(environment, err);
     bool ended = false;
