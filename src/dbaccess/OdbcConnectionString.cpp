@@ -6,13 +6,11 @@
 
 #include "common/Failure.h"
 #include "dbaccess/AdoErrors.h"
+#include "dbaccess/ServerName.h"
 
 namespace torvane::dbaccess {
 
 namespace {
-
-// FreeTDS goes to the loopback address for the local server; a name would be looked up.
-constexpr std::string_view kLocalAddress = "127.0.0.1";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -29,10 +27,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool IsLocalName(std::string_view host) {
-  return host.empty() || host == "." || Lower(host) == "(local)";
 }
 
 void Append(std::string& out, std::string_view keyword, const std::string& value,
@@ -69,20 +63,6 @@ bool IsFreeTdsDriver(const std::string& driver) {
   const std::string lower = Lower(driver);
   return lower.find("freetds") != std::string::npos ||
          lower.find("libtdsodbc") != std::string::npos;
-}
-
-std::string ServerForDriver(const std::string& server, const std::string& driver) {
-  if (!IsFreeTdsDriver(driver)) return server;
-  std::string_view name = Trim(server);
-  if (Lower(name.substr(0, 4)) == "tcp:") name = Trim(name.substr(4));
-  const std::size_t separator = name.find_first_of(",\\");
-  const std::string_view host = Trim(name.substr(0, separator));
-  std::string translated(IsLocalName(host) ? kLocalAddress : host);
-  if (separator != std::string_view::npos) {
-    translated += name[separator];
-    translated += Trim(name.substr(separator + 1));
-  }
-  return translated;
 }
 
 std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
