@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "dbaccess/LoginMessages.h"
+
 namespace torvane::dbaccess {
 
 // How a server name or an encryption setting that the driver cannot be given is refused; the
 // texts name what is wrong and how to write it instead.
-inline constexpr std::int32_t kErrorInvalidSetting = -2147024809;  // E_INVALIDARG
+// E_INVALIDARG, as for a malformed credentials file.
+inline constexpr std::int32_t kErrorInvalidSetting = kCredentialsMalformed;
 
 inline constexpr const char* kServerPortText =
     "El nombre del servidor lleva un puerto no válido: tras la coma va un número del 1 al "

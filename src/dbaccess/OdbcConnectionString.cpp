@@ -1,33 +1,15 @@
 #include "dbaccess/OdbcConnectionString.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/ServerName.h"
 
 namespace torvane::dbaccess {
 
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 void Append(std::string& out, std::string_view keyword, const std::string& value,
             const std::string& driver) {
@@ -60,7 +42,7 @@ std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::s
 }
 
 bool IsFreeTdsDriver(const std::string& driver) {
-  const std::string lower = Lower(driver);
+  const std::string lower = AsciiLower(driver);
   return lower.find("freetds") != std::string::npos ||
          lower.find("libtdsodbc") != std::string::npos;
 }
@@ -81,7 +63,7 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
   Append(out, "UID", attributes.user.value_or(""), driver);
   Append(out, "PWD", attributes.password.value_or(""), driver);
   if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
-  const std::string_view extra = Trim(extraAttributes);
+  const std::string_view extra = TrimBlanks(extraAttributes);
   if (!extra.empty()) {
     out += extra;
     if (extra.back() != ';') out += ';';

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/OdbcConnectionString.h"
 
@@ -16,31 +17,13 @@ constexpr std::string_view kDefaultPort = "1433";
 // FreeTDS goes to the loopback address for the local server; a name would be looked up.
 constexpr std::string_view kLocalAddress = "127.0.0.1";
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithWord(std::string_view text, std::string_view lowerWord) {
-  if (text.size() < lowerWord.size()) return false;
-  for (std::size_t i = 0; i < lowerWord.size(); ++i) {
-    if (AsciiLower(text[i]) != lowerWord[i]) return false;
-  }
-  return true;
+  return AsciiLower(text.substr(0, lowerWord.size())) == lowerWord;
 }
 
 bool IsLocalName(std::string_view host) {
-  return host.empty() || host == "." || (host.size() == 7 && StartsWithWord(host, "(local)")) ||
-         (host.size() == 9 && StartsWithWord(host, "localhost"));
+  const std::string lower = AsciiLower(host);
+  return lower.empty() || lower == "." || lower == "(local)" || lower == "localhost";
 }
 
 bool IsPort(std::string_view text) {
@@ -62,8 +45,8 @@ bool IsPort(std::string_view text) {
 constexpr std::array<std::string_view, 3> kOtherProtocols{"np:", "lpc:", "via:"};
 
 std::string ForFreeTds(const std::string& server, const std::string& driver) {
-  std::string_view name = Trim(server);
-  if (StartsWithWord(name, "tcp:")) name = Trim(name.substr(4));
+  std::string_view name = TrimBlanks(server);
+  if (StartsWithWord(name, "tcp:")) name = TrimBlanks(name.substr(4));
   for (const std::string_view protocol : kOtherProtocols) {
     if (StartsWithWord(name, protocol)) Refuse(kServerProtocolText, server, driver);
   }
@@ -72,18 +55,18 @@ std::string ForFreeTds(const std::string& server, const std::string& driver) {
   if (!name.empty() && name.front() == '[') {
     const std::size_t close = name.find(']');
     if (close == std::string_view::npos) Refuse(kServerBracketText, server, driver);
-    host = Trim(name.substr(1, close - 1));
-    rest = Trim(name.substr(close + 1));
+    host = TrimBlanks(name.substr(1, close - 1));
+    rest = TrimBlanks(name.substr(close + 1));
     if (host.empty() || (!rest.empty() && rest.front() != ',' && rest.front() != '\\')) {
       Refuse(kServerBracketText, server, driver);
     }
   } else {
     const std::size_t separator = name.find_first_of(",\\");
-    host = Trim(name.substr(0, separator));
+    host = TrimBlanks(name.substr(0, separator));
     if (separator != std::string_view::npos) rest = name.substr(separator);
   }
   std::string translated(IsLocalName(host) ? kLocalAddress : host);
-  const std::string_view value = rest.empty() ? rest : Trim(rest.substr(1));
+  const std::string_view value = rest.empty() ? rest : TrimBlanks(rest.substr(1));
   if (!rest.empty() && rest.front() == ',' && !IsPort(value)) {
     Refuse(kServerPortText, server, driver);
   }
@@ -101,7 +84,7 @@ std::string ForFreeTds(const std::string& server, const std::string& driver) {
 
 std::string ServerForDriver(const std::string& server, const std::string& driver) {
   if (IsFreeTdsDriver(driver)) return ForFreeTds(server, driver);
-  return std::string(Trim(server));
+  return std::string(TrimBlanks(server));
 }
 
 }  // namespace torvane::dbaccess
