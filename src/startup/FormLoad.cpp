@@ -69,9 +69,9 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
     const std::string destino = host.DestinationText();
     const std::string baseDeDatos = host.DatabaseText();
     if (servidor.empty() || destino.empty() || baseDeDatos.empty()) return;
-    const bool made = host.RunBackup();
+    const bool succeeded = host.RunBackup();
     ended = true;
-    host.EndProgram(made ? kExitSuccess : kExitBackupFailed);
+    host.EndProgram(succeeded ? kExitSuccess : kExitBackupFailed);
   });
   if (ended) return;
 
