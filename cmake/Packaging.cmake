@@ -12,7 +12,7 @@ set(torvane_dist_dir ${PROJECT_SOURCE_DIR}/src/app/dist)
 
 install(TARGETS torvane-copia RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The window module, in the program's private library folder where its RUNPATH looks.
-install(TARGETS torvane-copia-dialog LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/torvane-copia)
+install(TARGETS torvane-copia-dialog LIBRARY DESTINATION ${torvane_private_libdir})
 install(FILES ${torvane_dist_dir}/torvane-copia.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${torvane_dist_dir}/torvane-copia.svg
