@@ -18,7 +18,9 @@ inline constexpr const char* kCredentialsExposedText =
     "pueden leerlo o modificarlo (quite los permisos de grupo y de otros, por ejemplo con "
     "chmod 600): ";
 inline constexpr const char* kCredentialsNotRegularText =
-    "El archivo de credenciales no es un archivo normal: ";
+    "El archivo de credenciales es un enlace o no es un archivo normal: ";
+inline constexpr const char* kCredentialsForeignText =
+    "Se rechaza el archivo de credenciales porque su propietario no es este usuario: ";
 inline constexpr const char* kCredentialsLineText =
     "El archivo de credenciales tiene una línea no válida, la número ";
 
