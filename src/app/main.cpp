@@ -6,10 +6,11 @@
 #include "app/ProgramMessages.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
+#include "common/ExitStatus.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
-#include "dialog/SystemApplicationFactory.h"
 #include "dialog/frmConexionBaseDeDatos.h"
+#include "discovery/SystemApplicationFactory.h"
 #include "settings/NumberLocale.h"
 #include "settings/SystemRegistry.h"
 #include "settings/UserSettings.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   if (headless) {
     if (!startup::IsEjecucionAutomatica(argumentText)) {
       std::cerr << applicationName << ": " << app::NoDisplayMessage(display) << std::endl;
-      return app::kExitCannotRun;
+      return kExitCannotRun;
     }
     // Nobody could see or answer a window: draw off screen and write messages out instead.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   if (form.ProgramEnded()) return form.ExitStatus();
   if (headless) {
     std::cerr << applicationName << ": " << app::kIncompleteValues << std::endl;
-    return app::kExitCannotRun;
+    return kExitCannotRun;
   }
   form.show();
   return application.exec();

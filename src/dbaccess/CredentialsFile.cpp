@@ -14,25 +14,12 @@
 #endif
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/LoginMessages.h"
 
 namespace torvane::dbaccess {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 [[noreturn]] void BadLine(int number) {
   throw Failure(kCredentialsMalformed,
@@ -55,12 +42,12 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
   int number = 0;
   while (std::getline(lines, raw)) {
     ++number;
-    std::string_view line = Trim(raw);
-    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line = Trim(line.substr(3));
+    std::string_view line = TrimBlanks(raw);
+    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line = TrimBlanks(line.substr(3));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       if (line.back() != ']') BadLine(number);
-      const std::string name = Lower(Trim(line.substr(1, line.size() - 2)));
+      const std::string name = AsciiLower(TrimBlanks(line.substr(1, line.size() - 2)));
       if (name == "primary") {
         section = &logins.primary;
       } else if (name == "fallback") {
@@ -72,8 +59,8 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
     }
     const std::size_t equals = line.find('=');
     if (section == nullptr || equals == std::string_view::npos) BadLine(number);
-    const std::string key = Lower(Trim(line.substr(0, equals)));
-    const std::string value(Trim(line.substr(equals + 1)));
+    const std::string key = AsciiLower(TrimBlanks(line.substr(0, equals)));
+    const std::string value(TrimBlanks(line.substr(equals + 1)));
     if (key == "user") {
       section->user = value;
     } else if (key == "password") {

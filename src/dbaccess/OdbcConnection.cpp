@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
 #include "dbaccess/DriverChoice.h"
@@ -20,24 +21,16 @@ namespace torvane::dbaccess {
 
 namespace {
 
-// ADO's adModeRead.
-constexpr int kModeRead = 1;
-
 constexpr std::size_t kMaxConnectionStringLength = 0x7FFF;
 
 [[noreturn]] void RaiseConnectionError(std::int32_t number, const char* text) {
   throw Failure(number, text, kAdoConnectionSource);
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-// The provider's ProgID, with or without its version.
-bool IsSqlServerProvider(const std::string& provider) {
-  const std::string lower = Lower(provider);
+// The connection string's Provider value names SQLOLEDB: its ProgID, with or without its
+// version (the description test of the dialog's provider list is IsSqlServerProvider).
+bool IsSqlOleDbProgId(const std::string& provider) {
+  const std::string lower = AsciiLower(provider);
   return lower == "sqloledb" || lower == "sqloledb.1";
 }
 
@@ -106,7 +99,7 @@ struct OdbcConnection::Impl {
     if (provider.empty()) {
       throw Failure(kErrorUnspecified, kNoDefaultDriverText, kOdbcProviderSource);
     }
-    if (!IsSqlServerProvider(provider)) {
+    if (!IsSqlOleDbProgId(provider)) {
       RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
     }
     context = FailureContext{"", {attributes.password.value_or("")}};
@@ -252,7 +245,7 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
 }
 
 int OdbcConnection::State() const {
-  return impl_->open ? 1 : 0;
+  return impl_->open ? kStateOpen : kStateClosed;
 }
 
 void OdbcConnection::Close() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 
 namespace torvane::dbaccess {
@@ -15,24 +16,6 @@ namespace {
 
 [[noreturn]] void Malformed() {
   throw Failure(kErrorBadInitString, kBadInitStringText, kServiceComponentsSource);
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string Trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // The keyword runs to the first "=" that is not doubled.
@@ -46,7 +29,7 @@ std::string ReadKeyword(const std::string& text, std::size_t& i) {
         continue;
       }
       ++i;
-      return Trim(keyword);
+      return std::string(TrimBlanks(keyword));
     }
     if (text[i] == ';') Malformed();
     keyword += text[i++];
@@ -77,7 +60,7 @@ std::string ReadValue(const std::string& text, std::size_t& i) {
     return value;
   }
   const std::size_t end = std::min(text.find(';', i), text.size());
-  std::string value = Trim(std::string_view(text).substr(i, end - i));
+  std::string value(TrimBlanks(std::string_view(text).substr(i, end - i)));
   i = end;
   return value;
 }
@@ -106,7 +89,7 @@ OleDbConnectionString OleDbConnectionString::Parse(const std::string& text) {
       ++i;
       continue;
     }
-    const std::string keyword = Lower(ReadKeyword(text, i));
+    const std::string keyword = AsciiLower(ReadKeyword(text, i));
     std::string value = ReadValue(text, i);
     if (keyword.empty()) Malformed();
     for (const auto& entry : kKeywords) {

@@ -1,14 +1,12 @@
-#include "backup/ConnectionStrings.h"
+#include "dbaccess/ConnectionStrings.h"
 
-namespace torvane::backup {
+#include "common/Text.h"
+
+namespace torvane::dbaccess {
 
 namespace {
 
 constexpr const char* kSqlServerProvider = "SQLOLEDB";
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 // A value goes in as it stands unless the OLE DB reading of the string would take a
 // different value from it: a ";" would end it early and let the rest name other attributes
@@ -44,7 +42,7 @@ std::string Credential(const std::string& value) {
 }
 
 std::string ServerDatabaseLogin(const std::string& provider, const std::string& server,
-                                const std::string& database, const dbaccess::Login& login) {
+                                const std::string& database, const Login& login) {
   return "Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database) +
          ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password) + ";";
 }
@@ -60,18 +58,18 @@ std::string ProviderValue(const std::string& providerDescription) {
 }
 
 std::string PrimaryConnectionString(const std::string& provider, const std::string& server,
-                                    const std::string& database, const dbaccess::Login& login) {
+                                    const std::string& database, const Login& login) {
   return ServerDatabaseLogin(provider, server, database, login);
 }
 
 std::string FallbackConnectionString(const std::string& provider, const std::string& server,
-                                     const std::string& database, const dbaccess::Login& login) {
+                                     const std::string& database, const Login& login) {
   return ServerDatabaseLogin(provider, server, database, login);
 }
 
-std::string ServerOnlyConnectionString(const std::string& server, const dbaccess::Login& login) {
+std::string ServerOnlyConnectionString(const std::string& server, const Login& login) {
   return std::string("Provider=") + kSqlServerProvider + ";Server=" + Name(server) +
          ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password);
 }
 
-}  // namespace torvane::backup
+}  // namespace torvane::dbaccess
