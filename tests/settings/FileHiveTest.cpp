@@ -115,9 +115,15 @@ TEST_F(FileHiveStore, ConcurrentWritersLoseNoValue) {
 // The writer is killed while its temporary file exists, that is in the middle of a write;
 // the hive is then the old or the new one, whole, and the lock it held is free again.
 TEST_F(FileHiveStore, WriterKilledMidWriteLeavesTheOldOrTheNewFile) {
-  const std::string first(1 << 21, 'a');
-  const std::string second(1 << 21, 'b');
+  // The values stay below the 32,767 characters a read can return, whichever write the kill
+  // falls into; the padding makes each write long enough for the kill to land inside it.
+  const std::string first(30000, 'a');
+  const std::string second(30000, 'b');
   const modRegistro registro(hive_, kLocale);
+  for (int i = 0; i < 64; ++i) {
+    registro.EscribirValor(kHkeyLocalMachine, kKey, "relleno" + std::to_string(i),
+                           std::string(30000, static_cast<char>('c' + i % 20)));
+  }
   registro.EscribirValor(kHkeyLocalMachine, kKey, "Grande", "inicial");
 
   for (int round = 0; round < 4; ++round) {
