@@ -3,8 +3,12 @@
 namespace torvane::backup {
 
 std::string ErrorReportText(const Failure& failure) {
-  return "Se obtuvo el siguiente error: \r\n" + failure.description() + " (" +
+  return std::string(kErrorReportHeading) + "\r\n" + failure.description() + " (" +
          std::to_string(failure.number()) + ")\r\n" + failure.source();
+}
+
+std::string UnattendedSuccessText(const std::string& target) {
+  return std::string(kBackupSucceeded) + ": " + target;
 }
 
 }  // namespace torvane::backup

@@ -29,7 +29,7 @@ bool BackupRun::cmdAceptar_Click() {
   // Declared first so that it outlives the messages: whatever connection exists is dropped
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
-  bool backupMade = false;
+  bool succeeded = false;
   try {
     userSettings_.SaveSetting(applicationName_, settings::layout::kDestinationSection,
                               settings::layout::kDestinationKey, host_.DestinationText());
@@ -66,18 +66,19 @@ bool BackupRun::cmdAceptar_Click() {
     const std::string target = TargetPath(host_.DestinationText(), fileName);
     const std::string statement = BackupStatement(host_.DatabaseText(), target);
     connection->Execute(statement, dbaccess::kOptionUnspecified);
-    backupMade = true;
-
     StoreConnectionValues();
 
     host_.SetPointer(Pointer::Default);
     if (!host_.EjecucionAutomatica()) {
       host_.ShowMessage(kBackupSucceeded, MessageIcon::Information, applicationName_);
+    } else {
+      host_.LogSuccess(UnattendedSuccessText(target));
     }
+    succeeded = true;
   } catch (const Failure& failure) {
     ReportError(failure);
   }
-  return backupMade;
+  return succeeded;
 }
 
 bool BackupRun::FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,

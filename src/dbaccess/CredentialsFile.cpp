@@ -73,7 +73,7 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
 }
 
 #ifdef _WIN32
-std::string ReadCredentialsFile(const std::string& path) {
+std::string ReadCredentialsFile(const std::string& path, CredentialsAccess) {
   std::ifstream file(path, std::ios::binary);
   if (!file) Unreadable(path, ENOENT);
   std::ostringstream content;
@@ -81,7 +81,7 @@ std::string ReadCredentialsFile(const std::string& path) {
   return content.str();
 }
 #else
-std::string ReadCredentialsFile(const std::string& path) {
+std::string ReadCredentialsFile(const std::string& path, CredentialsAccess access) {
   // The file is checked on the descriptor that is read, so it cannot be swapped in between;
   // a link is not followed and a FIFO or a device cannot hold the open up.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
@@ -101,12 +101,17 @@ std::string ReadCredentialsFile(const std::string& path) {
                   kCredentialsSource);
   }
   // Logins that another account wrote are not this account's to send.
-  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+  if (access == CredentialsAccess::OwnerOnly && info.st_uid != ::geteuid() && info.st_uid != 0) {
     throw Failure(kCredentialsRefused, std::string(kCredentialsForeignText) + path + ".",
                   kCredentialsSource);
   }
-  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+  if (access == CredentialsAccess::OwnerOnly && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     throw Failure(kCredentialsRefused, std::string(kCredentialsExposedText) + path + ".",
+                  kCredentialsSource);
+  }
+  if (access == CredentialsAccess::RootAndGroup &&
+      (info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IRWXO)) != 0)) {
+    throw Failure(kCredentialsRefused, std::string(kCredentialsMachineExposedText) + path + ".",
                   kCredentialsSource);
   }
   std::string content;

@@ -5,6 +5,7 @@
 
 #include "settings/StoredLayout.h"
 #include "startup/ArgumentText.h"
+#include "startup/StartupMessages.h"
 
 namespace torvane::startup {
 
@@ -38,7 +39,7 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
     host.SetClaveRegistro(clave);
   }
   if (numero != 0) {
-    host.SetInstalacionCaption(host.InstalacionCaption() + " (Instalaci\u00f3n #" +
+    host.SetInstalacionCaption(host.InstalacionCaption() + kInstallationMark +
                                std::to_string(numero) + ")");
     host.RepaintInstalacion();
   }
@@ -69,9 +70,9 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
     const std::string destino = host.DestinationText();
     const std::string baseDeDatos = host.DatabaseText();
     if (servidor.empty() || destino.empty() || baseDeDatos.empty()) return;
-    const bool made = host.RunBackup();
+    const bool succeeded = host.RunBackup();
     ended = true;
-    host.EndProgram(made ? kExitSuccess : kExitBackupFailed);
+    host.EndProgram(succeeded ? kExitSuccess : kExitBackupFailed);
   });
   if (ended) return;
 
