@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 using torvane::settings::kHiveSizeLimit;
 
 const std::string kRoot = "HKEY_LOCAL_MACHINE";
+// A deep hive holds a key for every two bytes, a flat one for every seventy: a few times the
+// flat hive's time is still linear in the file's size.
+constexpr double kGoal = 4.0;
 // Just below the limit, so that every shape is read whole.
 const std::size_t kSize = kHiveSizeLimit - 4096;
 
@@ -75,8 +78,8 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
   };
   for (const auto& shape : shapes) {
     AddTableRow(
-        {std::string(shape.figure) + " (" + std::to_string(shape.text.size() >> 20) + " MiB)", "ms",
-         Time(shape.text, runs), "flat hive of the same size", peer, 3.0, false});
+        {std::string(shape.figure) + " (" + std::to_string(shape.text.size() >> 10) + " KiB)", "ms",
+         Time(shape.text, runs), "flat hive of the same size", peer, kGoal, false});
   }
   return 0;
 }
