@@ -37,9 +37,9 @@ int main() {
   const dbaccess::LoginSource logins = [] { return dbaccess::LoadLogins(); };
 
   try {
-    win32dialog::frmConexionBaseDeDatos form(win32dialog::Win32DialogServices{
-        registro, userSettings, connections, clock, logins, *applications, applicationName,
-        TORVANE_APPLICATION_TITLE, argumentText});
+    win32dialog::frmConexionBaseDeDatos form(
+        dialog::DialogServices{registro, userSettings, connections, clock, logins, *applications,
+                               applicationName, TORVANE_APPLICATION_TITLE, argumentText});
     form.Form_Load();
     if (form.ProgramEnded()) return form.ExitStatus();
     return form.Run();

@@ -93,11 +93,11 @@ class Win32WindowTest : public ::testing::Test {
       GTEST_SKIP() << "sin DISPLAY: scripts/test-windows da una pantalla Xvfb";
     }
     form_ = std::make_unique<frmConexionBaseDeDatos>(
-        Win32DialogServices{registro_, userSettings_, connections_, clock_,
-                            [] {
-                              return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
-                            },
-                            servers_, "torvane-copia", "torvane-copia", ""});
+        dialog::DialogServices{registro_, userSettings_, connections_, clock_,
+                               [] {
+                                 return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
+                               },
+                               servers_, "torvane-copia", "torvane-copia", ""});
     window_ = OwnWindow();
     ASSERT_NE(window_, nullptr);
   }
