@@ -1,8 +1,10 @@
 #include "app/SystemServices.h"
 
 #include "dbaccess/Logins.h"
+#include "dialog/DialogTexts.h"
 #include "discovery/SystemApplicationFactory.h"
 #include "settings/SystemRegistry.h"
+#include "startup/FormLoad.h"
 
 namespace torvane::app {
 
@@ -25,6 +27,10 @@ dialog::DialogServices SystemServices::For(const std::string& applicationName,
                                 applicationName,
                                 applicationTitle,
                                 argumentText};
+}
+
+void SystemServices::PrepareServerList() {
+  if (startup::StoredProvider(registro_) == dialog::kSqlServerProvider) applications_->Prepare();
 }
 
 }  // namespace torvane::app

@@ -27,6 +27,7 @@ int main() {
     return kExitSuccess;
   }
   app::SystemServices systemServices;
+  systemServices.PrepareServerList();
 
   try {
     win32dialog::frmConexionBaseDeDatos form(

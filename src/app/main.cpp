@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
   const dialog::DialogServices services =
       systemServices.For(applicationName, TORVANE_APPLICATION_TITLE, argumentText);
 
+  // The stored SQL Server provider makes start-up list the servers: their answers come in
+  // while the rest loads (the window toolkit, the ODBC driver manager's settings).
+  systemServices.PrepareServerList();
+
   try {
     if (!automatica) {
       const auto status = app::LoadWindowModule().RunDialog(argv[0], services, nullptr);
