@@ -26,6 +26,10 @@ class SystemServices {
   dialog::DialogServices For(const std::string& applicationName,
                              const std::string& applicationTitle, const std::string& argumentText);
 
+  // Sends the server list's request early when start-up will list the servers (the stored
+  // provider is the SQL Server entry).
+  void PrepareServerList();
+
  private:
   std::unique_ptr<settings::RegistryApi> registry_;
   settings::NumberLocale locale_;
