@@ -6,6 +6,7 @@
 #include "dbaccess/Connection.h"
 #include "dbaccess/Logins.h"
 #include "dialog/QtMessageBox.h"
+#include "discovery/BrowseFolderModule.h"
 #include "discovery/ServerDiscovery.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
@@ -25,6 +26,8 @@ struct QtDialogServices {
   std::string applicationTitle;  // titles database discovery's message
   std::string argumentText;
   QtMessageBox messages;
+  // The folder dialog; none: the toolkit's own, modal to the window.
+  discovery::FolderPicker* folderPicker = nullptr;
 };
 
 }  // namespace torvane::dialog

@@ -38,7 +38,8 @@ dialog::frmConexionBaseDeDatos& WindowFixture::form() {
     form_ = std::make_unique<dialog::frmConexionBaseDeDatos>(dialog::QtDialogServices{
         registro, userSettings, realConnections_ != nullptr ? *realConnections_ : connections,
         clock, [logins = logins_] { return logins; }, servers_, kApplication, kApplication,
-        argumentText_, dialog::QtMessageBox(dialog::MessageOutput::Box, readAndClose)});
+        argumentText_, dialog::QtMessageBox(dialog::MessageOutput::Box, readAndClose),
+        folderPicker_});
   }
   return *form_;
 }
