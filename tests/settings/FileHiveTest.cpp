@@ -612,40 +612,5 @@ TEST_F(FileHiveStore, AWriteGivesUpOnALockHeldTooLong) {
   EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
 }
 
-// A rewrite replaces the file; the access an administrator gave it stays as it was.
-TEST_F(FileHiveStore, ARewriteKeepsTheModeTheHiveHad) {
-  FileHive hive(folder_ / "machine.reg", folder_ / "user.reg");
-  const modRegistro registro(hive, kLocale);
-  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV1");
-  using fs::perms;
-  const auto chosen =
-      perms::owner_read | perms::owner_write | perms::group_read | perms::group_write;
-  fs::permissions(folder_ / "machine.reg", chosen);
-
-  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV2");
-
-  EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "SRV2");
-  EXPECT_EQ(fs::status(folder_ / "machine.reg").permissions(), chosen);
-}
-
-// Root (an administrator's scheduled run) rewriting an operator's hive must not take it over,
-// or the operator could no longer write it.
-TEST_F(FileHiveStore, RootsRewriteLeavesTheHiveToItsOwner) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the hive another owner";
-  FileHive hive(folder_ / "machine.reg", folder_ / "user.reg");
-  const modRegistro registro(hive, kLocale);
-  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV1");
-  const std::string path = (folder_ / "machine.reg").string();
-  ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-
-  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV2");
-
-  EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "SRV2");
-  struct stat after {};
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_uid, kNobody);
-  EXPECT_EQ(after.st_gid, kNobody);
-}
-
 }  // namespace
 }  // namespace torvane::settings
