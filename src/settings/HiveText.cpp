@@ -1,6 +1,7 @@
 #include "settings/HiveText.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "common/Utf8.h"

@@ -76,10 +76,12 @@ nlohmann::json StandinOptions::ToJson() const {
       {"databases", nlohmann::json::array()},
       {"login_delay_ms", loginDelayMs},
       {"backup_delay_ms", backupDelayMs},
+      {"encryption", encryption},
       {"faults",
        {{"close_after_login", closeAfterLogin},
         {"close_before_answer", closeBeforeAnswer},
         {"close_mid_backup", closeMidBackup},
+        {"backup_error_in_later_result", backupErrorInLaterResult},
         {"never_answer", neverAnswer},
         {"answer_delay_ms", answerDelayMs}}},
   };

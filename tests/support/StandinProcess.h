@@ -43,10 +43,13 @@ struct StandinOptions {
   bool closeAfterLogin = false;
   bool closeBeforeAnswer = false;
   bool closeMidBackup = false;
+  bool backupErrorInLaterResult = false;
   bool neverAnswer = false;
   int answerDelayMs = 0;
   // Empty: one server named serverName with the default instance.
   std::vector<StandinSsrpServer> ssrpServers;
+  // "off" (offered, as SQL Server with its certificate), "required" or "not_supported".
+  std::string encryption = "off";
 
   nlohmann::json ToJson() const;
 };
