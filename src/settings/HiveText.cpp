@@ -1,8 +1,10 @@
 #include "settings/HiveText.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "common/Utf8.h"
 #include "settings/RegistryApi.h"
 #include "settings/RegistryNames.h"
 
@@ -68,7 +70,9 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view text, std::size_t m
 }
 
 // A quoted name or string as regedit writes it: backslash and double quote escaped with a
-// backslash, nothing else. On success `text` is left just past the closing quote.
+// backslash, nothing else. On success `text` is left just past the closing quote. Text that
+// is not UTF-8 was written by another program in the ANSI code page, as regedit writes
+// REGEDIT4 files, and is read as such.
 std::optional<std::string> ParseQuoted(std::string_view& text) {
   if (text.empty() || text.front() != '"') return std::nullopt;
   std::string out;
@@ -76,7 +80,7 @@ std::optional<std::string> ParseQuoted(std::string_view& text) {
     const char c = text[i];
     if (c == '"') {
       text.remove_prefix(i + 1);
-      return out;
+      return TextFromAnsi(out);
     }
     if (c == '\\') {
       if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return std::nullopt;
@@ -136,14 +140,15 @@ class Parser {
  private:
   bool Section(std::string_view line) {
     if (line.size() < 2 || line.back() != ']') return false;
-    const std::string_view inner = line.substr(1, line.size() - 2);
+    const std::string decoded = TextFromAnsi(line.substr(1, line.size() - 2));
+    const std::string_view inner = decoded;
     const std::size_t slash = inner.find('\\');
     if (FoldName(inner.substr(0, slash)) != FoldName(document_.rootName())) return false;
     auto path = SplitKeyPath(slash == std::string_view::npos ? std::string_view()
                                                              : inner.substr(slash + 1));
     if (!path) return false;
-    document_.CreateKey(*path);
-    current_ = std::move(*path);
+    current_ = 0;
+    for (const std::string& part : *path) current_ = document_.OpenSubkey(current_, part);
     inSection_ = true;
     return true;
   }
@@ -214,42 +219,9 @@ class Parser {
   std::vector<std::string_view> lines_;
   std::size_t next_ = 0;
   HiveDocument document_;
-  std::vector<std::string> current_;
+  HiveDocument::KeyId current_ = 0;
   bool inSection_ = false;
 };
-
-bool IsValidUtf8(const std::vector<std::uint8_t>& data, std::size_t size) {
-  for (std::size_t i = 0; i < size;) {
-    const std::uint8_t lead = data[i];
-    std::size_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > size) return false;
-    if (data[i + 1] < low || data[i + 1] > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((data[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 // REG_SZ data that a quoted string can carry: UTF-8 text without line breaks or other
 // control characters (tabs aside), followed by exactly one NUL.
@@ -260,7 +232,7 @@ bool IsQuotableText(const HiveValue& value) {
   for (std::size_t i = 0; i < size; ++i) {
     if ((data[i] < 0x20 && data[i] != '\t') || data[i] == 0x7F) return false;
   }
-  return IsValidUtf8(data, size);
+  return IsUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), size));
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -326,6 +298,7 @@ void AppendValue(std::string& out, const HiveValue& value) {
 }  // namespace
 
 std::optional<HiveDocument> ParseHive(std::string_view bytes, const std::string& rootName) {
+  if (bytes.size() > kHiveSizeLimit) return std::nullopt;
   if (bytes.empty()) return HiveDocument(rootName);
   if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     bytes.remove_prefix(kByteOrderMark.size());
@@ -333,21 +306,25 @@ std::optional<HiveDocument> ParseHive(std::string_view bytes, const std::string&
   return Parser(bytes, rootName).Run();
 }
 
+// A key is written when it holds values or has no subkeys; the others are implied by the
+// sections of their subkeys, which name them, so that a deep key takes one line, not one per
+// level.
 std::string FormatHive(const HiveDocument& document) {
   std::string out(kHeader);
   out += "\n\n";
-  for (const HiveKey& key : document.keys()) {
-    if (key.path.empty() && key.values.empty()) continue;
+  document.ForEachKey([&](const std::vector<std::string_view>& path,
+                          const std::vector<HiveValue>& values, bool hasSubkeys) {
+    if (values.empty() && (hasSubkeys || path.empty())) return;
     out += '[';
     out += document.rootName();
-    for (const std::string& part : key.path) {
+    for (const std::string_view part : path) {
       out += '\\';
       out += part;
     }
     out += "]\n";
-    for (const HiveValue& value : key.values) AppendValue(out, value);
+    for (const HiveValue& value : values) AppendValue(out, value);
     out += '\n';
-  }
+  });
   return out;
 }
 
