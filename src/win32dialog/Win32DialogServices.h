@@ -1,27 +1,11 @@
 #pragma once
 
-#include <string>
-
-#include "backup/Clock.h"
-#include "dbaccess/Connection.h"
-#include "dbaccess/Logins.h"
-#include "discovery/ServerDiscovery.h"
-#include "settings/UserSettings.h"
-#include "settings/modRegistro.h"
+#include "dialog/DialogServices.h"
 
 namespace torvane::win32dialog {
 
-// Everything outside the window that its handlers reach, handed in by the program.
-struct Win32DialogServices {
-  const settings::modRegistro& registro;
-  const settings::UserSettings& userSettings;
-  dbaccess::ConnectionFactory& connections;
-  const backup::Clock& clock;
-  dbaccess::LoginSource logins;
-  discovery::ApplicationFactory& applications;
-  std::string applicationName;   // titles the backup run's messages, names the user settings
-  std::string applicationTitle;  // titles database discovery's message
-  std::string argumentText;
-};
+// Everything outside the window that its handlers reach, handed in by the program: the same
+// services as the Qt window's, which hold no Qt.
+using Win32DialogServices = dialog::DialogServices;
 
 }  // namespace torvane::win32dialog
