@@ -14,6 +14,10 @@ char32_t Upper(char32_t code) {
   return static_cast<char32_t>(std::towupper(static_cast<std::wint_t>(code)));
 }
 
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
+
 }  // namespace
 
 std::string ToUpperLocale(const std::string& text) {
@@ -30,6 +34,20 @@ std::string ToUpperLocale(const std::string& text) {
     i += sequence.length;
   }
   return out;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace torvane

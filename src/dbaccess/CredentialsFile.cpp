@@ -1,7 +1,5 @@
 #include "dbaccess/CredentialsFile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #endif
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/LoginMessages.h"
 
 namespace torvane::dbaccess {
@@ -25,13 +24,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
 }
 
 [[noreturn]] void BadLine(int number) {
@@ -60,7 +52,7 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       if (line.back() != ']') BadLine(number);
-      const std::string name = Lower(Trim(line.substr(1, line.size() - 2)));
+      const std::string name = AsciiLower(Trim(line.substr(1, line.size() - 2)));
       if (name == "primary") {
         section = &logins.primary;
       } else if (name == "fallback") {
@@ -72,7 +64,7 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
     }
     const std::size_t equals = line.find('=');
     if (section == nullptr || equals == std::string_view::npos) BadLine(number);
-    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string key = AsciiLower(Trim(line.substr(0, equals)));
     const std::string value(Trim(line.substr(equals + 1)));
     if (key == "user") {
       section->user = value;

@@ -1,12 +1,12 @@
 #include "dbaccess/OdbcConnection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
 #include "dbaccess/DriverChoice.h"
@@ -29,16 +29,10 @@ constexpr std::size_t kMaxConnectionStringLength = 0x7FFF;
   throw Failure(number, text, kAdoConnectionSource);
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The provider's ProgID, with or without its version.
 bool IsSqlServerProvider(const std::string& provider) {
-  const std::string lower = Lower(provider);
-  return lower == "sqloledb" || lower == "sqloledb.1";
+  return EqualsIgnoringAsciiCase(provider, "sqloledb") ||
+         EqualsIgnoringAsciiCase(provider, "sqloledb.1");
 }
 
 SQLPOINTER IntegerAttribute(SQLULEN value) {

@@ -1,10 +1,9 @@
 #include "dbaccess/OdbcConnectionString.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 
 namespace torvane::dbaccess {
@@ -18,13 +17,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -32,7 +24,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 bool IsLocalName(std::string_view host) {
-  return host.empty() || host == "." || Lower(host) == "(local)";
+  return host.empty() || host == "." || AsciiLower(host) == "(local)";
 }
 
 void Append(std::string& out, std::string_view keyword, const std::string& value,
@@ -66,7 +58,7 @@ std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::s
 }
 
 bool IsFreeTdsDriver(const std::string& driver) {
-  const std::string lower = Lower(driver);
+  const std::string lower = AsciiLower(driver);
   return lower.find("freetds") != std::string::npos ||
          lower.find("libtdsodbc") != std::string::npos;
 }
@@ -74,7 +66,7 @@ bool IsFreeTdsDriver(const std::string& driver) {
 std::string ServerForDriver(const std::string& server, const std::string& driver) {
   if (!IsFreeTdsDriver(driver)) return server;
   std::string_view name = Trim(server);
-  if (Lower(name.substr(0, 4)) == "tcp:") name = Trim(name.substr(4));
+  if (AsciiLower(name.substr(0, 4)) == "tcp:") name = Trim(name.substr(4));
   const std::size_t separator = name.find_first_of(",\\");
   const std::string_view host = Trim(name.substr(0, separator));
   std::string translated(IsLocalName(host) ? kLocalAddress : host);

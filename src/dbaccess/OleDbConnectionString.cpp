@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 
 namespace torvane::dbaccess {
@@ -27,12 +27,6 @@ std::string Trim(std::string_view text) {
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
   return std::string(text.substr(begin, end - begin));
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // The keyword runs to the first "=" that is not doubled.
@@ -106,7 +100,7 @@ OleDbConnectionString OleDbConnectionString::Parse(const std::string& text) {
       ++i;
       continue;
     }
-    const std::string keyword = Lower(ReadKeyword(text, i));
+    const std::string keyword = AsciiLower(ReadKeyword(text, i));
     std::string value = ReadValue(text, i);
     if (keyword.empty()) Malformed();
     for (const auto& entry : kKeywords) {
