@@ -20,7 +20,7 @@
 #include "Summary.h"
 #include "TableRows.h"
 #include "dbaccess/OdbcConnectionFactory.h"
-#include "dialog/DatabaseDiscovery.h"
+#include "discovery/DatabaseDiscovery.h"
 #include "support/StandinProcess.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "Summary.h"
 #include "TableRows.h"
 #include "common/Failure.h"
-#include "dialog/PosixDatagramSocket.h"
-#include "dialog/ServerDiscovery.h"
-#include "dialog/SsrpApplication.h"
-#include "dialog/SsrpReply.h"
-#include "dialog/SsrpSettings.h"
+#include "discovery/PosixDatagramSocket.h"
+#include "discovery/ServerDiscovery.h"
+#include "discovery/SsrpApplication.h"
+#include "discovery/SsrpReply.h"
+#include "discovery/SsrpSettings.h"
 #include "support/StandinProcess.h"
 
 namespace {

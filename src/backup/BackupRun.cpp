@@ -5,7 +5,7 @@
 #include "backup/BackupFile.h"
 #include "backup/BackupMessages.h"
 #include "backup/BackupStatement.h"
-#include "backup/ConnectionStrings.h"
+#include "dbaccess/ConnectionStrings.h"
 
 namespace torvane::backup {
 
@@ -39,12 +39,13 @@ bool BackupRun::cmdAceptar_Click() {
     userSettings_.SaveSetting(applicationName_, "Configuracion", "Destino",
                               host_.DestinationText());
 
-    const std::string provider = ProviderValue(host_.ProviderText());
+    const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
     if (!provider.empty()) {
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
-      connectionString = PrimaryConnectionString(provider, server, database, logins_().primary);
+      connectionString =
+          dbaccess::PrimaryConnectionString(provider, server, database, logins_().primary);
     }
 
     host_.SetPointer(Pointer::Busy);
@@ -59,7 +60,7 @@ bool BackupRun::cmdAceptar_Click() {
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
       const std::string fallback =
-          FallbackConnectionString(provider, server, database, logins_().fallback);
+          dbaccess::FallbackConnectionString(provider, server, database, logins_().fallback);
       connection = connections_.CreateConnection();
       OpenConnection(*connection, fallback);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialog/DatabaseDiscovery.h"
 #include "dialog/QtWindowHost.h"
+#include "discovery/DatabaseDiscovery.h"
 
 namespace torvane::dialog {
 

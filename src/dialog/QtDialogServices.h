@@ -6,7 +6,7 @@
 #include "dbaccess/Connection.h"
 #include "dbaccess/Logins.h"
 #include "dialog/QtMessageBox.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 

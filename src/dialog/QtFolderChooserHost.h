@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog/BrowseFolderModule.h"
+#include "discovery/BrowseFolderModule.h"
 
 namespace torvane::dialog {
 

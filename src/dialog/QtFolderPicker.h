@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "dialog/BrowseFolderModule.h"
+#include "discovery/BrowseFolderModule.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialog/QtWindowHost.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 
 namespace torvane::dialog {
 

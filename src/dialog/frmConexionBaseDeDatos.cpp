@@ -15,8 +15,6 @@
 
 #include "backup/BackupRun.h"
 #include "common/Failure.h"
-#include "dialog/BrowseFolderModule.h"
-#include "dialog/DatabaseDiscovery.h"
 #include "dialog/QtBackupHost.h"
 #include "dialog/QtDatabaseDiscoveryHost.h"
 #include "dialog/QtFolderChooserHost.h"
@@ -26,7 +24,9 @@
 #include "dialog/QtStartupHost.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/BrowseFolderModule.h"
+#include "discovery/DatabaseDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::dialog {

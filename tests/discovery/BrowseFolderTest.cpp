@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/Failure.h"
-#include "dialog/BrowseFolderModule.h"
+#include "discovery/BrowseFolderModule.h"
 
 namespace torvane::discovery {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/DatabaseDiscovery.h"
+#include "discovery/DatabaseDiscovery.h"
 #include "discovery/DiscoveryFakes.h"
 #include "support/ScriptedConnection.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/Failure.h"
-#include "dialog/DatabaseDiscovery.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/DatabaseDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "support/CallLog.h"
 #include "support/RecordingWindowHost.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dialog/SsrpReply.h"
+#include "discovery/SsrpReply.h"
 
 // Whatever arrives on the socket goes through the parser; the sanitizers catch any read past
 // the datagram, and the names must stay free of control characters.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/Failure.h"
-#include "dialog/DatagramSocket.h"
+#include "discovery/DatagramSocket.h"
 
 namespace torvane::discovery::testing {
 

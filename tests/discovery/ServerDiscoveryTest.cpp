@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog/ServerDiscovery.h"
 #include "discovery/DiscoveryFakes.h"
+#include "discovery/ServerDiscovery.h"
 
 namespace torvane::discovery {
 namespace {

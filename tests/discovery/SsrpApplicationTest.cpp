@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/Failure.h"
-#include "dialog/SsrpApplication.h"
 #include "discovery/ScriptedDatagramSocket.h"
+#include "discovery/SsrpApplication.h"
 #include "discovery/SsrpBytes.h"
 
 namespace torvane::discovery {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog/PosixDatagramSocket.h"
-#include "dialog/SsrpApplication.h"
-#include "dialog/SystemApplicationFactory.h"
+#include "discovery/PosixDatagramSocket.h"
+#include "discovery/SsrpApplication.h"
 #include "discovery/SsrpBytes.h"
+#include "discovery/SystemApplicationFactory.h"
 #include "support/LoopbackSsrpGuard.h"
 #include "support/SsrpResponder.h"
 

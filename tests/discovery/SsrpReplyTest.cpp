@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog/SsrpReply.h"
 #include "discovery/SsrpBytes.h"
+#include "discovery/SsrpReply.h"
 
 namespace torvane::discovery {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/Failure.h"
-#include "dialog/SsrpSettings.h"
+#include "discovery/SsrpSettings.h"
 
 namespace torvane::discovery {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/Failure.h"
-#include "dialog/SsrpTarget.h"
+#include "discovery/SsrpTarget.h"
 
 namespace torvane::discovery {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 
 namespace torvane::gui {
 

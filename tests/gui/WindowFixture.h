@@ -7,8 +7,8 @@
 
 #include "dbaccess/Connection.h"
 #include "dbaccess/Logins.h"
-#include "dialog/ServerDiscovery.h"
 #include "dialog/frmConexionBaseDeDatos.h"
+#include "discovery/ServerDiscovery.h"
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"

@@ -13,8 +13,8 @@
 
 #include "DialogFixture.h"
 #include "backup/BackupMessages.h"
-#include "backup/ConnectionStrings.h"
 #include "common/Failure.h"
+#include "dbaccess/ConnectionStrings.h"
 #include "dialog/QtFolderPicker.h"
 
 using torvane::Failure;
@@ -410,7 +410,7 @@ class frmConexionBaseDeDatosTest : public QObject {
       QCOMPARE(fixture.connections.attempts(), item);
       const std::string opened =
           std::to_string(item) + ":SetConnectionString(" +
-          torvane::backup::ServerOnlyConnectionString(name, {"sa", "clave-sa"}) + ")";
+          torvane::dbaccess::ServerOnlyConnectionString(name, {"sa", "clave-sa"}) + ")";
       const auto& calls = fixture.connections.calls();
       QVERIFY2(std::find(calls.begin(), calls.end(), opened) != calls.end(), opened.c_str());
     }

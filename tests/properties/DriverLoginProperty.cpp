@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "RandomText.h"
-#include "backup/ConnectionStrings.h"
 #include "common/Failure.h"
+#include "dbaccess/ConnectionStrings.h"
 #include "dbaccess/OdbcConnection.h"
 #include "dbaccess/OleDbConnectionString.h"
 #include "support/StandinProcess.h"
@@ -57,8 +57,8 @@ TEST(DriverLoginProperty, TheServerReceivesExactlyTheRandomLoginAndDatabase) {
     }
     account.named =
         dbaccess::OleDbConnectionString::Parse(
-            backup::PrimaryConnectionString("SQLOLEDB", "127.0.0.1", account.database,
-                                            dbaccess::Login{account.user, account.password}))
+            dbaccess::PrimaryConnectionString("SQLOLEDB", "127.0.0.1", account.database,
+                                              dbaccess::Login{account.user, account.password}))
             .database.value_or("");
     accounts.push_back(account);
   }
@@ -80,7 +80,7 @@ TEST(DriverLoginProperty, TheServerReceivesExactlyTheRandomLoginAndDatabase) {
     const bool unwritable =
         (account.user + account.password + account.database).find("};") != std::string::npos;
     dbaccess::OdbcConnection connection(settings);
-    connection.SetConnectionString(backup::PrimaryConnectionString(
+    connection.SetConnectionString(dbaccess::PrimaryConnectionString(
         "SQLOLEDB", " " + standin.serverAddress() + " ", account.database,
         dbaccess::Login{account.user, account.password}));
     try {

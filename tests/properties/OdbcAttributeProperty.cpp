@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "RandomText.h"
-#include "backup/ConnectionStrings.h"
 #include "common/Failure.h"
+#include "dbaccess/ConnectionStrings.h"
 #include "dbaccess/OdbcConnectionString.h"
 #include "dbaccess/OleDbConnectionString.h"
 
@@ -91,8 +91,8 @@ std::string Describe(const Values& v) {
 // around the names may go (the OLE DB reading drops them), a login is kept exactly.
 void ExpectSameAttributes(const Values& v, const std::string& driver) {
   SCOPED_TRACE(Describe(v) + ", driver " + driver);
-  const std::string oleDb = backup::PrimaryConnectionString("SQLOLEDB", v.server, v.database,
-                                                            dbaccess::Login{v.user, v.password});
+  const std::string oleDb = dbaccess::PrimaryConnectionString("SQLOLEDB", v.server, v.database,
+                                                              dbaccess::Login{v.user, v.password});
   dbaccess::OleDbConnectionString read;
   try {
     read = dbaccess::OleDbConnectionString::Parse(oleDb);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/Failure.h"
-#include "dialog/SsrpSettings.h"
-#include "dialog/SsrpTarget.h"
+#include "discovery/SsrpSettings.h"
+#include "discovery/SsrpTarget.h"
 
 namespace torvane::support {
 

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "StandinDialogFixture.h"
-#include "backup/ConnectionStrings.h"
 #include "common/Failure.h"
+#include "dbaccess/ConnectionStrings.h"
 #include "dbaccess/OdbcConnectionFactory.h"
 #include "support/StandinProcess.h"
 
@@ -63,7 +63,7 @@ std::string RefusalOf(Scene& scene) {
   try {
     auto connection = scene.odbc.CreateConnection();
     connection->SetMode(1);
-    connection->SetConnectionString(torvane::backup::ServerOnlyConnectionString(
+    connection->SetConnectionString(torvane::dbaccess::ServerOnlyConnectionString(
         scene.standin.serverAddress(), {"sa", "Clave-sa-1"}));
     connection->Open();
   } catch (const torvane::Failure& failure) {

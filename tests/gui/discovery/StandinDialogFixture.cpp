@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <cstdlib>
 
-#include "dialog/SsrpSettings.h"
-#include "dialog/SystemApplicationFactory.h"
+#include "discovery/SsrpSettings.h"
+#include "discovery/SystemApplicationFactory.h"
 #include "support/LoopbackSsrpGuard.h"
 
 namespace torvane::gui {

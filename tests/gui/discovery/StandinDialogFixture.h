@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 #include "support/CallLog.h"
 #include "support/StandinProcess.h"
 

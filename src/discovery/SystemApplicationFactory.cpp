@@ -1,11 +1,11 @@
-#include "dialog/SystemApplicationFactory.h"
+#include "discovery/SystemApplicationFactory.h"
 
-#include "dialog/SsrpApplicationFactory.h"
+#include "discovery/SsrpApplicationFactory.h"
 
 #ifdef _WIN32
-#include "dialog/WinsockDatagramSocket.h"
+#include "discovery/WinsockDatagramSocket.h"
 #else
-#include "dialog/PosixDatagramSocket.h"
+#include "discovery/PosixDatagramSocket.h"
 #endif
 
 namespace torvane::discovery {

@@ -1,4 +1,4 @@
-#include "dialog/BrowseFolderModule.h"
+#include "discovery/BrowseFolderModule.h"
 
 #include <exception>
 

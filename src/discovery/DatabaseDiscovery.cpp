@@ -1,11 +1,11 @@
-#include "dialog/DatabaseDiscovery.h"
+#include "discovery/DatabaseDiscovery.h"
 
 #include <exception>
 #include <memory>
 
-#include "backup/ConnectionStrings.h"
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "dbaccess/ConnectionStrings.h"
 
 namespace torvane::discovery {
 
@@ -24,14 +24,14 @@ void SetNormalPointer(DatabaseDiscoveryHost& host) {
 
 void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory& connections,
                        const dbaccess::LoginSource& logins, const std::string& applicationTitle) {
-  if (!backup::IsSqlServerProvider(host.ProviderText())) return;
+  if (!dbaccess::IsSqlServerProvider(host.ProviderText())) return;
   // Both stay alive until the run ends, also after a failure, and are then dropped without
   // an explicit Close.
   std::unique_ptr<dbaccess::Connection> connection;
   std::unique_ptr<dbaccess::Recordset> databases;
   try {
     const auto connectionString =
-        backup::ServerOnlyConnectionString(host.ServerText(), logins().primary);
+        dbaccess::ServerOnlyConnectionString(host.ServerText(), logins().primary);
     host.SetPointer(Pointer::Busy);
     host.Repaint();
     host.DoEvents();

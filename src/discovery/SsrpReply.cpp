@@ -1,4 +1,4 @@
-#include "dialog/SsrpReply.h"
+#include "discovery/SsrpReply.h"
 
 #include "common/Utf8.h"
 

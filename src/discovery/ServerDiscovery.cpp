@@ -1,4 +1,4 @@
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 
 #include <exception>
 #include <limits>

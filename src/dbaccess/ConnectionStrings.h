@@ -4,7 +4,7 @@
 
 #include "dbaccess/Logins.h"
 
-namespace torvane::backup {
+namespace torvane::dbaccess {
 
 // True when the provider description contains "SQL Server", letter case included.
 bool IsSqlServerProvider(const std::string& providerDescription);
@@ -17,9 +17,9 @@ std::string ProviderValue(const std::string& providerDescription);
 // of a user name or password) is quoted so that it stays one value. The database access
 // layer quotes again for its own driver.
 std::string PrimaryConnectionString(const std::string& provider, const std::string& server,
-                                    const std::string& database, const dbaccess::Login& login);
+                                    const std::string& database, const Login& login);
 std::string FallbackConnectionString(const std::string& provider, const std::string& server,
-                                     const std::string& database, const dbaccess::Login& login);
-std::string ServerOnlyConnectionString(const std::string& server, const dbaccess::Login& login);
+                                     const std::string& database, const Login& login);
+std::string ServerOnlyConnectionString(const std::string& server, const Login& login);
 
-}  // namespace torvane::backup
+}  // namespace torvane::dbaccess

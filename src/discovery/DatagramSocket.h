@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "dialog/SsrpTarget.h"
+#include "discovery/SsrpTarget.h"
 
 namespace torvane::discovery {
 

@@ -1,10 +1,10 @@
-#include "backup/ConnectionStrings.h"
+#include "dbaccess/ConnectionStrings.h"
 
 #include <gtest/gtest.h>
 
 #include "dbaccess/OleDbConnectionString.h"
 
-namespace torvane::backup {
+namespace torvane::dbaccess {
 namespace {
 
 struct ProviderCase {
@@ -131,4 +131,4 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"", "", {"", ""}}));
 
 }  // namespace
-}  // namespace torvane::backup
+}  // namespace torvane::dbaccess

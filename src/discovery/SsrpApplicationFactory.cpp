@@ -1,8 +1,8 @@
-#include "dialog/SsrpApplicationFactory.h"
+#include "discovery/SsrpApplicationFactory.h"
 
 #include <utility>
 
-#include "dialog/SsrpApplication.h"
+#include "discovery/SsrpApplication.h"
 
 namespace torvane::discovery {
 

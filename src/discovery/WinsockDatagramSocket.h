@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dialog/DatagramSocket.h"
+#include "discovery/DatagramSocket.h"
 
 namespace torvane::discovery {
 

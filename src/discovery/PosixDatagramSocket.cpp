@@ -1,4 +1,4 @@
-#include "dialog/PosixDatagramSocket.h"
+#include "discovery/PosixDatagramSocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

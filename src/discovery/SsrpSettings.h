@@ -3,7 +3,7 @@
 #include <chrono>
 #include <vector>
 
-#include "dialog/SsrpTarget.h"
+#include "discovery/SsrpTarget.h"
 
 namespace torvane::discovery {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dialog/ServerDiscovery.h"
+#include "discovery/ServerDiscovery.h"
 
 namespace torvane::discovery {
 

@@ -1,4 +1,4 @@
-#include "dialog/WinsockDatagramSocket.h"
+#include "discovery/WinsockDatagramSocket.h"
 
 #include <mswsock.h>
 #include <winsock2.h>

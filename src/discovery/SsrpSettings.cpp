@@ -1,4 +1,4 @@
-#include "dialog/SsrpSettings.h"
+#include "discovery/SsrpSettings.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "dialog/SsrpApplication.h"
+#include "discovery/SsrpApplication.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/Failure.h"
-#include "dialog/SsrpReply.h"
+#include "discovery/SsrpReply.h"
 
 namespace torvane::discovery {
 

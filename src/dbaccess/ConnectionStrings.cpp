@@ -1,6 +1,6 @@
-#include "backup/ConnectionStrings.h"
+#include "dbaccess/ConnectionStrings.h"
 
-namespace torvane::backup {
+namespace torvane::dbaccess {
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string Credential(const std::string& value) {
 }
 
 std::string ServerDatabaseLogin(const std::string& provider, const std::string& server,
-                                const std::string& database, const dbaccess::Login& login) {
+                                const std::string& database, const Login& login) {
   return "Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database) +
          ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password) + ";";
 }
@@ -60,18 +60,18 @@ std::string ProviderValue(const std::string& providerDescription) {
 }
 
 std::string PrimaryConnectionString(const std::string& provider, const std::string& server,
-                                    const std::string& database, const dbaccess::Login& login) {
+                                    const std::string& database, const Login& login) {
   return ServerDatabaseLogin(provider, server, database, login);
 }
 
 std::string FallbackConnectionString(const std::string& provider, const std::string& server,
-                                     const std::string& database, const dbaccess::Login& login) {
+                                     const std::string& database, const Login& login) {
   return ServerDatabaseLogin(provider, server, database, login);
 }
 
-std::string ServerOnlyConnectionString(const std::string& server, const dbaccess::Login& login) {
+std::string ServerOnlyConnectionString(const std::string& server, const Login& login) {
   return std::string("Provider=") + kSqlServerProvider + ";Server=" + Name(server) +
          ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password);
 }
 
-}  // namespace torvane::backup
+}  // namespace torvane::dbaccess

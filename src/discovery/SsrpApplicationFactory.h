@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "dialog/DatagramSocket.h"
-#include "dialog/ServerDiscovery.h"
-#include "dialog/SsrpSettings.h"
+#include "discovery/DatagramSocket.h"
+#include "discovery/ServerDiscovery.h"
+#include "discovery/SsrpSettings.h"
 
 namespace torvane::discovery {
 

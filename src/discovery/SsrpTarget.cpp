@@ -1,4 +1,4 @@
-#include "dialog/SsrpTarget.h"
+#include "discovery/SsrpTarget.h"
 
 #include <charconv>
 #include <string_view>
