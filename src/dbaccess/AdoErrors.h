@@ -28,6 +28,9 @@ inline constexpr const char* kOdbcProviderSource = "Microsoft OLE DB Provider fo
 
 // ODBC's own text (SQLSTATE 01S00) for a value that the driver cannot be given.
 inline constexpr const char* kInvalidAttributeText = "Invalid connection string attribute";
+// In place of a driver's message that repeats the connection string, password included.
+inline constexpr const char* kEchoWithheldText =
+    "The driver's message repeated the connection string and is not shown";
 // ODBC's own text (SQLSTATE HY090) for a string too long for the call.
 inline constexpr const char* kInvalidLengthText = "Invalid string or buffer length";
 

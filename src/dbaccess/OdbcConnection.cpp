@@ -103,16 +103,14 @@ struct OdbcConnection::Impl {
     if (!IsSqlServerProvider(provider)) {
       RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
     }
-    context = FailureContext{"", {attributes.password.value_or("")}};
+    context = FailureContext{};
 
     environment = Allocate(SQL_HANDLE_ENV, nullptr, context);
     Require(
         SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
         environment, context);
     context.driver = ChosenDriver();
-    if (const auto quoted = QuoteOdbcValue(context.secrets.front(), context.driver)) {
-      context.secrets.push_back(*quoted);
-    }
+    context.passwordAttribute = PasswordAttribute(attributes.password.value_or(""), context.driver);
     connection = Allocate(SQL_HANDLE_DBC, &environment, context);
 
     const auto timeout = static_cast<SQLULEN>(std::max(settings.loginTimeoutSeconds, 0));

@@ -12,6 +12,7 @@ namespace {
 
 // FreeTDS goes to the loopback address for the local server; a name would be looked up.
 constexpr std::string_view kLocalAddress = "127.0.0.1";
+constexpr std::string_view kPasswordKeyword = "PWD";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -57,6 +58,12 @@ std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::s
   return quoted;
 }
 
+std::string PasswordAttribute(const std::string& password, const std::string& driver) {
+  const std::optional<std::string> quoted = QuoteOdbcValue(password, driver);
+  if (password.empty() || !quoted) return "";
+  return std::string(kPasswordKeyword) + "=" + *quoted;
+}
+
 bool IsFreeTdsDriver(const std::string& driver) {
   const std::string lower = AsciiLower(driver);
   return lower.find("freetds") != std::string::npos ||
@@ -91,7 +98,7 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
     Append(out, "DATABASE", *attributes.database, driver);
   }
   Append(out, "UID", attributes.user.value_or(""), driver);
-  Append(out, "PWD", attributes.password.value_or(""), driver);
+  Append(out, kPasswordKeyword, attributes.password.value_or(""), driver);
   if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
   const std::string_view extra = Trim(extraAttributes);
   if (!extra.empty()) {

@@ -17,6 +17,10 @@ bool IsFreeTdsDriver(const std::string& driver);
 // nothing is doubled, and a value holding "};" cannot be written at all (std::nullopt).
 std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::string& driver);
 
+// The password attribute as the connection string for the driver writes it ("PWD=..."); empty
+// for an empty password and for one that the driver cannot be given.
+std::string PasswordAttribute(const std::string& password, const std::string& driver);
+
 // The server name in the form the driver understands. FreeTDS knows neither the "tcp:"
 // prefix nor "(local)" and "."; it resolves "host\instance" itself.
 std::string ServerForDriver(const std::string& server, const std::string& driver);

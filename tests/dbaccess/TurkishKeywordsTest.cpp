@@ -24,7 +24,9 @@ class TurkishKeywordsTest : public ::testing::Test {
       GTEST_SKIP() << support::kTurkishLocale
                    << " is not installed (scripts/install-deps makes it)";
     }
-    ASSERT_NE(std::tolower('I'), 'i') << "the locale in force is not Turkish";
+    if (std::tolower('I') == 'i') {
+      GTEST_SKIP() << "this C library's Turkish locale lowers \"I\" as ASCII does";
+    }
   }
 
  private:
