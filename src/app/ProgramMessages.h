@@ -19,8 +19,4 @@ inline const char* NoDisplayMessage(DisplayState display) {
   return display == DisplayState::Unreachable ? kUnreachableDisplay : kNoDisplay;
 }
 
-// The program could not run as asked (for a scheduler: a configuration fault, not a failed
-// backup).
-inline constexpr int kExitCannotRun = 2;
-
 }  // namespace torvane::app

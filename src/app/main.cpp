@@ -6,6 +6,8 @@
 #include "app/ProgramMessages.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
+#include "common/ExitStatus.h"
+#include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
 #include "dialog/frmConexionBaseDeDatos.h"
@@ -15,6 +17,8 @@
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 #include "startup/ArgumentText.h"
+#include "startup/FormLoad.h"
+#include "startup/InformationRequest.h"
 
 namespace {
 
@@ -34,12 +38,16 @@ int main(int argc, char** argv) {
 
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::ArgumentText(argc, argv);
+  if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+    std::cout << *information << std::flush;
+    return std::cout ? kExitSuccess : kExitCannotRun;
+  }
   const app::DisplayState display = app::CurrentDisplayState();
   const bool headless = display != app::DisplayState::Available;
   if (headless) {
     if (!startup::IsEjecucionAutomatica(argumentText)) {
-      std::cerr << applicationName << ": " << app::NoDisplayMessage(display) << std::endl;
-      return app::kExitCannotRun;
+      WriteToStandardError(applicationName, app::NoDisplayMessage(display), MessageIcon::Error);
+      return kExitCannotRun;
     }
     // Nobody could see or answer a window: draw off screen and write messages out instead.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,9 +77,10 @@ int main(int argc, char** argv) {
   form.Form_Load();
   if (form.ProgramEnded()) return form.ExitStatus();
   if (headless) {
-    std::cerr << applicationName << ": " << app::kIncompleteValues << std::endl;
-    return app::kExitCannotRun;
+    WriteToStandardError(applicationName, app::kIncompleteValues, MessageIcon::Error);
+    return kExitCannotRun;
   }
   form.show();
-  return application.exec();
+  const int status = application.exec();
+  return form.FailureReported() ? kExitBackupFailed : status;
 }

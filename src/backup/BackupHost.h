@@ -15,6 +15,9 @@ class BackupHost : public WindowHost {
   virtual std::string DestinationText() = 0;  // txtDestino
   virtual std::string ClaveRegistro() = 0;    // mstrClaveRegistro
   virtual bool EjecucionAutomatica() = 0;     // mblnEjecucionAutomatica
+  // An unattended run shows no success message; it hands the host this line instead (naming
+  // the file the server wrote), which a host may keep in a log. Nothing is shown.
+  virtual void LogSuccess(const std::string& text) { (void)text; }
 };
 
 }  // namespace torvane::backup

@@ -7,4 +7,8 @@ std::string ErrorReportText(const Failure& failure) {
          std::to_string(failure.number()) + ")\r\n" + failure.source();
 }
 
+std::string UnattendedSuccessText(const std::string& target) {
+  return std::string(kBackupSucceeded) + ": " + target;
+}
+
 }  // namespace torvane::backup

@@ -8,6 +8,9 @@ namespace torvane::backup {
 
 inline constexpr const char* kBackupSucceeded = "Copia de base de datos exitosa";
 
+// The line an unattended success leaves in a log: the success message and the file's path.
+std::string UnattendedSuccessText(const std::string& target);
+
 // "Se obtuvo el siguiente error: ", CR LF, description, " (", number, ")", CR LF, source.
 std::string ErrorReportText(const Failure& failure);
 

@@ -5,16 +5,11 @@
 #include "backup/BackupFile.h"
 #include "backup/BackupMessages.h"
 #include "backup/BackupStatement.h"
+#include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
+#include "settings/StoredLayout.h"
 
 namespace torvane::backup {
-
-namespace {
-
-constexpr int kModeRead = 1;
-constexpr int kExecuteOptionsUnspecified = -1;
-
-}  // namespace
 
 BackupRun::BackupRun(BackupHost& host, const settings::modRegistro& registro,
                      const settings::UserSettings& userSettings,
@@ -34,10 +29,10 @@ bool BackupRun::cmdAceptar_Click() {
   // Declared first so that it outlives the messages: whatever connection exists is dropped
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
-  bool backupMade = false;
+  bool succeeded = false;
   try {
-    userSettings_.SaveSetting(applicationName_, "Configuracion", "Destino",
-                              host_.DestinationText());
+    userSettings_.SaveSetting(applicationName_, settings::layout::kDestinationSection,
+                              settings::layout::kDestinationKey, host_.DestinationText());
 
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
@@ -54,7 +49,7 @@ bool BackupRun::cmdAceptar_Click() {
 
     if (!FirstAttempt(connection, connectionString)) {
       if (connection) {
-        if (connection->State() != 0) connection->Close();
+        if (connection->State() != dbaccess::kStateClosed) connection->Close();
         connection.reset();
       }
       const std::string server = host_.ServerText();
@@ -70,19 +65,20 @@ bool BackupRun::cmdAceptar_Click() {
     const std::string fileName = BackupFileName(clock_.Now());
     const std::string target = TargetPath(host_.DestinationText(), fileName);
     const std::string statement = BackupStatement(host_.DatabaseText(), target);
-    connection->Execute(statement, kExecuteOptionsUnspecified);
-    backupMade = true;
-
+    connection->Execute(statement, dbaccess::kOptionUnspecified);
     StoreConnectionValues();
 
     host_.SetPointer(Pointer::Default);
     if (!host_.EjecucionAutomatica()) {
       host_.ShowMessage(kBackupSucceeded, MessageIcon::Information, applicationName_);
+    } else {
+      host_.LogSuccess(UnattendedSuccessText(target));
     }
+    succeeded = true;
   } catch (const Failure& failure) {
     ReportError(failure);
   }
-  return backupMade;
+  return succeeded;
 }
 
 bool BackupRun::FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,
@@ -99,7 +95,7 @@ bool BackupRun::FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,
   // Without a connection object there is nothing left to set or open; the attempt has
   // failed already.
   if (!connection) return false;
-  attempt([&] { connection->SetMode(kModeRead); });
+  attempt([&] { connection->SetMode(dbaccess::kModeRead); });
   attempt([&] { connection->SetConnectionString(connectionString); });
   attempt([&] { connection->SetCommandTimeout(commandTimeoutSeconds_); });
   attempt([&] { connection->Open(); });
@@ -108,7 +104,7 @@ bool BackupRun::FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,
 
 void BackupRun::OpenConnection(dbaccess::Connection& connection,
                                const std::string& connectionString) {
-  connection.SetMode(kModeRead);
+  connection.SetMode(dbaccess::kModeRead);
   connection.SetConnectionString(connectionString);
   connection.SetCommandTimeout(commandTimeoutSeconds_);
   connection.Open();
@@ -118,11 +114,11 @@ void BackupRun::StoreConnectionValues() {
   constexpr settings::RegistryHandle root = settings::kHkeyLocalMachine;
   const std::string baseKey = host_.ClaveRegistro();
   if (!registro_.ExisteClave(root, baseKey)) registro_.CrearClave(root, baseKey);
-  const std::string key = baseKey + "\\ConexionDatos";
+  const std::string key = settings::layout::ConnectionKeyPath(baseKey);
   if (!registro_.ExisteClave(root, key)) registro_.CrearClave(root, key);
-  registro_.EscribirValor(root, key, "ADOProvider", host_.ProviderText());
-  registro_.EscribirValor(root, key, "ADODataSource", host_.DatabaseText());
-  registro_.EscribirValor(root, key, "ADOServer", host_.ServerText());
+  registro_.EscribirValor(root, key, settings::layout::kProviderValue, host_.ProviderText());
+  registro_.EscribirValor(root, key, settings::layout::kDatabaseValue, host_.DatabaseText());
+  registro_.EscribirValor(root, key, settings::layout::kServerValue, host_.ServerText());
 }
 
 void BackupRun::ReportError(const Failure& failure) {

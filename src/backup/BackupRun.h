@@ -27,8 +27,10 @@ class BackupRun {
             const Clock& clock, dbaccess::LoginSource logins, std::string applicationName,
             int commandTimeoutSeconds = kBackupCommandTimeoutSeconds);
 
-  // Runs the ten steps; no failure leaves it. Returns true when the server made the backup,
-  // which the program turns into its exit status after an unattended run.
+  // Runs the ten steps; no failure leaves it. Returns true when the run ended without an error
+  // report, which the program turns into its exit status: a failure reported after the server
+  // made the backup (the connection values could not be stored) still counts as a failure,
+  // since the report is what the operator or the scheduler sees.
   bool cmdAceptar_Click();
 
  private:

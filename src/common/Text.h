@@ -9,10 +9,19 @@ namespace torvane {
 // takes from the environment at start).
 std::string ToUpperLocale(const std::string& text);
 
-// Lower-cases the letters A to Z only, whatever the locale: keywords of protocols and files
-// are ASCII and keep their meaning in every language (in Turkish, "I" is not the capital of
-// "i", so the C library's tolower leaves it as it is).
+// Lower-cases the ASCII letters and nothing else. The names compared with it (ODBC keywords,
+// provider and driver names, section names) are ASCII, and must compare the same in every
+// locale: a Turkish one would lower-case "I" to a dotless "\u0131".
 std::string AsciiLower(std::string_view text);
+
+// Space, tab, carriage return and line feed: the blanks that connection strings and the
+// credentials file ignore around their names and values.
+bool IsBlank(char c);
+
+// The text without the blanks at its ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// Equal but for the letter case of A to Z, in every locale.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace torvane

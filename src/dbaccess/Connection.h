@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "dbaccess/AdoConstants.h"
+
 namespace torvane::dbaccess {
 
 // A forward-only result set over the rows of a statement's first result.
@@ -31,8 +33,9 @@ class Connection {
   virtual void SetCommandTimeout(int seconds) = 0;
   virtual void Open() = 0;
   // Runs the statement to its end, reading every result, and returns the first result's rows.
-  virtual std::unique_ptr<Recordset> Execute(const std::string& statement, int options = -1) = 0;
-  // 0 when closed, any other value when open.
+  virtual std::unique_ptr<Recordset> Execute(const std::string& statement,
+                                             int options = kOptionUnspecified) = 0;
+  // kStateClosed when closed, any other value when open.
   virtual int State() const = 0;
   virtual void Close() = 0;
 };

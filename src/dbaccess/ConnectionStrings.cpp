@@ -1,14 +1,12 @@
 #include "dbaccess/ConnectionStrings.h"
 
+#include "common/Text.h"
+
 namespace torvane::dbaccess {
 
 namespace {
 
 constexpr const char* kSqlServerProvider = "SQLOLEDB";
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 // A value goes in as it stands unless the OLE DB reading of the string would take a
 // different value from it: a ";" would end it early and let the rest name other attributes

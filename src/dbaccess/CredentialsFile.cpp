@@ -19,13 +19,6 @@ namespace torvane::dbaccess {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 [[noreturn]] void BadLine(int number) {
   throw Failure(kCredentialsMalformed,
                 std::string(kCredentialsLineText) + std::to_string(number) + ".",
@@ -47,12 +40,12 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
   int number = 0;
   while (std::getline(lines, raw)) {
     ++number;
-    std::string_view line = Trim(raw);
-    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line = Trim(line.substr(3));
+    std::string_view line = TrimBlanks(raw);
+    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line = TrimBlanks(line.substr(3));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       if (line.back() != ']') BadLine(number);
-      const std::string name = AsciiLower(Trim(line.substr(1, line.size() - 2)));
+      const std::string name = AsciiLower(TrimBlanks(line.substr(1, line.size() - 2)));
       if (name == "primary") {
         section = &logins.primary;
       } else if (name == "fallback") {
@@ -64,8 +57,8 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
     }
     const std::size_t equals = line.find('=');
     if (section == nullptr || equals == std::string_view::npos) BadLine(number);
-    const std::string key = AsciiLower(Trim(line.substr(0, equals)));
-    const std::string value(Trim(line.substr(equals + 1)));
+    const std::string key = AsciiLower(TrimBlanks(line.substr(0, equals)));
+    const std::string value(TrimBlanks(line.substr(equals + 1)));
     if (key == "user") {
       section->user = value;
     } else if (key == "password") {
@@ -78,7 +71,7 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
 }
 
 #ifdef _WIN32
-std::string ReadCredentialsFile(const std::string& path) {
+std::string ReadCredentialsFile(const std::string& path, CredentialsAccess) {
   std::ifstream file(path, std::ios::binary);
   if (!file) Unreadable(path, ENOENT);
   std::ostringstream content;
@@ -86,7 +79,7 @@ std::string ReadCredentialsFile(const std::string& path) {
   return content.str();
 }
 #else
-std::string ReadCredentialsFile(const std::string& path) {
+std::string ReadCredentialsFile(const std::string& path, CredentialsAccess access) {
   // The mode is checked on the descriptor that is read, so the file cannot be swapped in
   // between.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -101,8 +94,13 @@ std::string ReadCredentialsFile(const std::string& path) {
     throw Failure(kCredentialsRefused, std::string(kCredentialsNotRegularText) + path + ".",
                   kCredentialsSource);
   }
-  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+  if (access == CredentialsAccess::OwnerOnly && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     throw Failure(kCredentialsRefused, std::string(kCredentialsExposedText) + path + ".",
+                  kCredentialsSource);
+  }
+  if (access == CredentialsAccess::RootAndGroup &&
+      (info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IRWXO)) != 0)) {
+    throw Failure(kCredentialsRefused, std::string(kCredentialsMachineExposedText) + path + ".",
                   kCredentialsSource);
   }
   std::string content;

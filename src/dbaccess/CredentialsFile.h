@@ -21,8 +21,18 @@ namespace torvane::dbaccess {
 // leave a login without its password.
 Logins ParseCredentials(const std::string& text, Logins defaults);
 
-// Reads the file, refusing it when anyone but its owner may read or write it (on Windows,
-// where the mode bits say nothing, that check is left to the file's access list).
-std::string ReadCredentialsFile(const std::string& path);
+// Who besides its owner may read a credentials file.
+enum class CredentialsAccess {
+  // Nobody: a file of one user (a named one, or the per-user default).
+  OwnerOnly,
+  // The machine-wide file: it belongs to root, and its group (the accounts that run the
+  // scheduled backups) may read it, nobody else.
+  RootAndGroup,
+};
+
+// Reads the file, refusing it when others than the access allows may read or write it (on
+// Windows, where the mode bits say nothing, that check is left to the file's access list).
+std::string ReadCredentialsFile(const std::string& path,
+                                CredentialsAccess access = CredentialsAccess::OwnerOnly);
 
 }  // namespace torvane::dbaccess

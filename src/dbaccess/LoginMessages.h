@@ -17,6 +17,10 @@ inline constexpr const char* kCredentialsExposedText =
     "Se rechaza el archivo de credenciales porque otros usuarios, además de su propietario, "
     "pueden leerlo o modificarlo (quite los permisos de grupo y de otros, por ejemplo con "
     "chmod 600): ";
+inline constexpr const char* kCredentialsMachineExposedText =
+    "Se rechaza el archivo de credenciales de la máquina porque no pertenece a root o porque "
+    "otros usuarios, además de root y su grupo, pueden leerlo o modificarlo (por ejemplo "
+    "chown root:torvane y chmod 640): ";
 inline constexpr const char* kCredentialsNotRegularText =
     "El archivo de credenciales no es un archivo normal: ";
 inline constexpr const char* kCredentialsLineText =

@@ -21,13 +21,26 @@ struct Logins {
 using LoginSource = std::function<Logins()>;
 
 // The logins configured by the environment: $TORVANE_PRIMARY_USER, $TORVANE_FALLBACK_USER,
-// $TORVANE_PRIMARY_PASSWORD, $TORVANE_FALLBACK_PASSWORD, or the credentials file named by
-// $TORVANE_CREDENTIALS, whose entries take the place of the variables'. There is no
+// $TORVANE_PRIMARY_PASSWORD, $TORVANE_FALLBACK_PASSWORD, then a credentials file whose entries
+// take the place of the variables': the one named by $TORVANE_CREDENTIALS or, when that is
+// unset, the first that exists of the per-user and the machine-wide default file. There is no
 // built-in password: one that is not configured is empty.
 Logins LoadLogins();
 
 // The same from another source of variables; std::nullopt for one that is not set.
 using Environment = std::function<std::optional<std::string>(const std::string&)>;
-Logins LoadLoginsFrom(const Environment& environment);
+
+// The default credentials files, in the order they are looked for; an empty path is none.
+struct CredentialsLocations {
+  std::string perUser;      // only its owner may read it
+  std::string machineWide;  // root's, readable by its group
+};
+
+// $XDG_CONFIG_HOME/torvane-copia/credenciales.ini (~/.config when that is unset or relative)
+// and /etc/torvane-copia/credenciales.ini; on Windows the same name under the user's and the
+// machine's application-data folders (%APPDATA%, %ProgramData%).
+CredentialsLocations DefaultCredentialsLocations(const Environment& environment);
+
+Logins LoadLoginsFrom(const Environment& environment, const CredentialsLocations& defaults = {});
 
 }  // namespace torvane::dbaccess

@@ -20,19 +20,17 @@ namespace torvane::dbaccess {
 
 namespace {
 
-// ADO's adModeRead.
-constexpr int kModeRead = 1;
-
 constexpr std::size_t kMaxConnectionStringLength = 0x7FFF;
 
 [[noreturn]] void RaiseConnectionError(std::int32_t number, const char* text) {
   throw Failure(number, text, kAdoConnectionSource);
 }
 
-// The provider's ProgID, with or without its version.
-bool IsSqlServerProvider(const std::string& provider) {
-  return EqualsIgnoringAsciiCase(provider, "sqloledb") ||
-         EqualsIgnoringAsciiCase(provider, "sqloledb.1");
+// The connection string's Provider value names SQLOLEDB: its ProgID, with or without its
+// version (the description test of the dialog's provider list is IsSqlServerProvider).
+bool IsSqlOleDbProgId(const std::string& provider) {
+  const std::string lower = AsciiLower(provider);
+  return lower == "sqloledb" || lower == "sqloledb.1";
 }
 
 SQLPOINTER IntegerAttribute(SQLULEN value) {
@@ -100,7 +98,7 @@ struct OdbcConnection::Impl {
     if (provider.empty()) {
       throw Failure(kErrorUnspecified, kNoDefaultDriverText, kOdbcProviderSource);
     }
-    if (!IsSqlServerProvider(provider)) {
+    if (!IsSqlOleDbProgId(provider)) {
       RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
     }
     context = FailureContext{};
@@ -244,7 +242,7 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
 }
 
 int OdbcConnection::State() const {
-  return impl_->open ? 1 : 0;
+  return impl_->open ? kStateOpen : kStateClosed;
 }
 
 void OdbcConnection::Close() {

@@ -24,7 +24,8 @@ class OdbcConnection final : public Connection {
   void SetConnectionString(const std::string& connectionString) override;
   void SetCommandTimeout(int seconds) override;
   void Open() override;
-  std::unique_ptr<Recordset> Execute(const std::string& statement, int options = -1) override;
+  std::unique_ptr<Recordset> Execute(const std::string& statement,
+                                     int options = kOptionUnspecified) override;
   int State() const override;
   void Close() override;
 

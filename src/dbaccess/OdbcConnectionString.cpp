@@ -14,16 +14,6 @@ namespace {
 constexpr std::string_view kLocalAddress = "127.0.0.1";
 constexpr std::string_view kPasswordKeyword = "PWD";
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool IsLocalName(std::string_view host) {
   return host.empty() || host == "." || AsciiLower(host) == "(local)";
 }
@@ -72,14 +62,14 @@ bool IsFreeTdsDriver(const std::string& driver) {
 
 std::string ServerForDriver(const std::string& server, const std::string& driver) {
   if (!IsFreeTdsDriver(driver)) return server;
-  std::string_view name = Trim(server);
-  if (AsciiLower(name.substr(0, 4)) == "tcp:") name = Trim(name.substr(4));
+  std::string_view name = TrimBlanks(server);
+  if (AsciiLower(name.substr(0, 4)) == "tcp:") name = TrimBlanks(name.substr(4));
   const std::size_t separator = name.find_first_of(",\\");
-  const std::string_view host = Trim(name.substr(0, separator));
+  const std::string_view host = TrimBlanks(name.substr(0, separator));
   std::string translated(IsLocalName(host) ? kLocalAddress : host);
   if (separator != std::string_view::npos) {
     translated += name[separator];
-    translated += Trim(name.substr(separator + 1));
+    translated += TrimBlanks(name.substr(separator + 1));
   }
   return translated;
 }
@@ -100,7 +90,7 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
   Append(out, "UID", attributes.user.value_or(""), driver);
   Append(out, kPasswordKeyword, attributes.password.value_or(""), driver);
   if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
-  const std::string_view extra = Trim(extraAttributes);
+  const std::string_view extra = TrimBlanks(extraAttributes);
   if (!extra.empty()) {
     out += extra;
     if (extra.back() != ';') out += ';';

@@ -17,18 +17,6 @@ namespace {
   throw Failure(kErrorBadInitString, kBadInitStringText, kServiceComponentsSource);
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string Trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
 // The keyword runs to the first "=" that is not doubled.
 std::string ReadKeyword(const std::string& text, std::size_t& i) {
   std::string keyword;
@@ -40,7 +28,7 @@ std::string ReadKeyword(const std::string& text, std::size_t& i) {
         continue;
       }
       ++i;
-      return Trim(keyword);
+      return std::string(TrimBlanks(keyword));
     }
     if (text[i] == ';') Malformed();
     keyword += text[i++];
@@ -71,7 +59,7 @@ std::string ReadValue(const std::string& text, std::size_t& i) {
     return value;
   }
   const std::size_t end = std::min(text.find(';', i), text.size());
-  std::string value = Trim(std::string_view(text).substr(i, end - i));
+  std::string value(TrimBlanks(std::string_view(text).substr(i, end - i)));
   i = end;
   return value;
 }

@@ -20,5 +20,8 @@ std::string QtBackupHost::ClaveRegistro() {
 bool QtBackupHost::EjecucionAutomatica() {
   return form_.EjecucionAutomatica();
 }
+void QtBackupHost::LogSuccess(const std::string& text) {
+  form_.LogSuccess(text);
+}
 
 }  // namespace torvane::dialog

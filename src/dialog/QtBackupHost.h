@@ -16,6 +16,7 @@ class QtBackupHost : public QtWindowHost<backup::BackupHost> {
   std::string DestinationText() override;
   std::string ClaveRegistro() override;
   bool EjecucionAutomatica() override;
+  void LogSuccess(const std::string& text) override;
 };
 
 }  // namespace torvane::dialog

@@ -3,7 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
-#include <iostream>
+
+#include "common/StandardError.h"
 
 namespace torvane::dialog {
 
@@ -21,18 +22,6 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-// The texts come with Windows line breaks; on this platform a lone line feed is the break
-// that terminals, logs and Qt's labels all show as one.
-std::string UnixLineBreaks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 QtMessageBox::QtMessageBox(MessageOutput output, std::function<void(QMessageBox&)> onShown)
@@ -40,11 +29,16 @@ QtMessageBox::QtMessageBox(MessageOutput output, std::function<void(QMessageBox&
 
 void QtMessageBox::Show(QWidget* owner, const std::string& text, MessageIcon icon,
                         const std::string& title) const {
-  const std::string shown = UnixLineBreaks(text);
   if (output_ == MessageOutput::StandardError) {
-    std::cerr << title << ": " << shown << std::endl;
+    WriteToStandardError(title, text, icon);
     return;
   }
+  // A box is gone once answered; where standard error is the journal a failure also stays
+  // there for whoever looks into the run later.
+  if (icon != MessageIcon::Information && StandardErrorIsJournal()) {
+    WriteToStandardError(title, text, icon);
+  }
+  const std::string shown = UnixLineBreaks(text);
   QMessageBox box(BoxIcon(icon), QString::fromStdString(title), QString::fromStdString(shown),
                   QMessageBox::Ok, owner);
   // Failure descriptions come from servers and drivers; they are never markup.
@@ -54,6 +48,10 @@ void QtMessageBox::Show(QWidget* owner, const std::string& text, MessageIcon ico
     QTimer::singleShot(0, &box, [this, &box] { onShown_(box); });
   }
   box.exec();
+}
+
+void QtMessageBox::Log(const std::string& text, const std::string& title) const {
+  if (StandardErrorIsJournal()) WriteToStandardError(title, text, MessageIcon::Information);
 }
 
 }  // namespace torvane::dialog

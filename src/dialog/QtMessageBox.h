@@ -23,6 +23,9 @@ class QtMessageBox {
 
   void Show(QWidget* owner, const std::string& text, MessageIcon icon,
             const std::string& title) const;
+  // An information line for the journal, where nobody would see a box: written only when
+  // standard error is the journal, so that a terminal or a cron mail stays silent.
+  void Log(const std::string& text, const std::string& title) const;
 
  private:
   MessageOutput output_;

@@ -265,7 +265,9 @@ bool frmConexionBaseDeDatos::cmdAceptar_Click() {
   backup::BackupRun run(*backupHost_, services_.registro, services_.userSettings,
                         services_.connections, services_.clock, services_.logins,
                         services_.applicationName);
-  return run.cmdAceptar_Click();
+  const bool succeeded = run.cmdAceptar_Click();
+  if (!succeeded) failureReported_ = true;
+  return succeeded;
 }
 
 void frmConexionBaseDeDatos::cmdCancelar_Click() {
@@ -402,6 +404,10 @@ void frmConexionBaseDeDatos::DoEvents() {
 void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
                                          const std::string& title) {
   services_.messages.Show(this, text, icon, title);
+}
+
+void frmConexionBaseDeDatos::LogSuccess(const std::string& text) {
+  services_.messages.Log(text, services_.applicationName);
 }
 
 void frmConexionBaseDeDatos::SendTab() {

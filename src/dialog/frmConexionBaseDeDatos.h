@@ -48,7 +48,7 @@ class frmConexionBaseDeDatos : public QWidget {
   void cboProviders_Click();
   void cboServidor_Click();
   void cmdExaminar_Click();
-  // True when the backup was made.
+  // True when the run ended without an error report.
   bool cmdAceptar_Click();
   void cmdCancelar_Click();
 
@@ -56,6 +56,9 @@ class frmConexionBaseDeDatos : public QWidget {
   bool ProgramEnded() const { return programEnded_; }
   int ExitStatus() const { return exitStatus_; }
   void EndProgram(int exitStatus);
+  // Set once any backup run of this window has shown its error report: the program then never
+  // ends with success, even after the operator closed the window.
+  bool FailureReported() const { return failureReported_; }
 
   std::string ProviderText() const;
   // Selects the item equal to the text and raises its Click; raises a Failure and changes
@@ -81,6 +84,8 @@ class frmConexionBaseDeDatos : public QWidget {
   void SetApplicationPointer(Pointer pointer);
   void DoEvents();
   void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title);
+  // The backup run's line for a log, titled like its messages.
+  void LogSuccess(const std::string& text);
   // Queues one Tab press, handled after the running handler has returned.
   void SendTab();
 
@@ -107,6 +112,7 @@ class frmConexionBaseDeDatos : public QWidget {
 
   bool programEnded_ = false;
   int exitStatus_ = 0;
+  bool failureReported_ = false;
   bool applicationPointerSet_ = false;
   // The controls with a pointer of their own (the text boxes' I-beam), each with that pointer,
   // while the window shows the hourglass over them.

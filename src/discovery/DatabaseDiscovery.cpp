@@ -5,6 +5,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
 
 namespace torvane::discovery {
@@ -37,10 +38,10 @@ void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory&
     host.DoEvents();
 
     connection = connections.CreateConnection();
-    connection->SetMode(1);
+    connection->SetMode(dbaccess::kModeRead);
     connection->SetConnectionString(connectionString);
     connection->Open();
-    databases = connection->Execute("sp_databases", -1);
+    databases = connection->Execute("sp_databases", dbaccess::kOptionUnspecified);
     while (!databases->Eof()) {
       const auto name = databases->Field("Database_name");
       if (name && ToUpperLocale(*name).find("TORV") != std::string::npos) {

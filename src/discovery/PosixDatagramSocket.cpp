@@ -11,18 +11,17 @@
 #include <string>
 
 #include "common/Failure.h"
+#include "discovery/SsrpFailure.h"
 
 namespace torvane::discovery {
 
 namespace {
 
-constexpr const char* kSource = "torvane-copia SSRP";
-
 // The largest UDP payload over IPv4; a longer datagram cannot exist.
 constexpr std::size_t kMaxDatagram = 65507;
 
 [[noreturn]] void Fail(const std::string& what, int error) {
-  throw Failure(error, what + ": " + std::strerror(error), kSource);
+  throw Failure(error, what + ": " + std::strerror(error), kSsrpSource);
 }
 
 class PosixDatagramSocket final : public DatagramSocket {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "common/Failure.h"
+#include "common/RuntimeFailures.h"
 
 namespace torvane::discovery {
 
@@ -14,7 +14,7 @@ namespace {
 std::int16_t ToCounter(std::int64_t value) {
   if (value < std::numeric_limits<std::int16_t>::min() ||
       value > std::numeric_limits<std::int16_t>::max()) {
-    throw Failure(6, "Desbordamiento", "torvane-copia");
+    throw OverflowFailure();
   }
   return static_cast<std::int16_t>(value);
 }

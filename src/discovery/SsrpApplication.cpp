@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "discovery/SsrpFailure.h"
 #include "discovery/SsrpReply.h"
 
 namespace torvane::discovery {
@@ -28,7 +29,7 @@ class SsrpNameList final : public NameList {
 
   std::string Item(std::int16_t position) override {
     if (position < 1 || static_cast<std::size_t>(position) > names_.size()) {
-      throw Failure(9, "El subíndice está fuera del intervalo", "torvane-copia SSRP");
+      throw Failure(9, "El subíndice está fuera del intervalo", kSsrpSource);
     }
     return names_[static_cast<std::size_t>(position - 1)];
   }

@@ -4,15 +4,14 @@
 #include <string_view>
 
 #include "common/Failure.h"
+#include "discovery/SsrpFailure.h"
 
 namespace torvane::discovery {
 
 namespace {
 
-constexpr const char* kSource = "torvane-copia SSRP";
-
 [[noreturn]] void Malformed(std::string_view entry) {
-  throw Failure(-1, "Destino SSRP no válido: \"" + std::string(entry) + "\"", kSource);
+  throw Failure(-1, "Destino SSRP no válido: \"" + std::string(entry) + "\"", kSsrpSource);
 }
 
 std::string_view Trim(std::string_view text) {

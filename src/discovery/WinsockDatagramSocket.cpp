@@ -7,12 +7,11 @@
 #include <string>
 
 #include "common/Failure.h"
+#include "discovery/SsrpFailure.h"
 
 namespace torvane::discovery {
 
 namespace {
-
-constexpr const char* kSource = "torvane-copia SSRP";
 
 // The largest UDP payload over IPv4; a longer datagram cannot exist.
 constexpr std::size_t kMaxDatagram = 65507;
@@ -31,7 +30,7 @@ std::string ErrorText(int error) {
 }
 
 [[noreturn]] void Fail(const std::string& what, int error) {
-  throw Failure(error, what + ": " + ErrorText(error), kSource);
+  throw Failure(error, what + ": " + ErrorText(error), kSsrpSource);
 }
 
 // Winsock must be started before, and released after, each socket's life.

@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "common/ApplicationName.h"
 #include "common/Failure.h"
 
 namespace torvane::settings {
@@ -29,10 +28,6 @@ class KeyCloser {
   RegistryApi& registry_;
   const RegistryHandle& handle_;
 };
-
-Failure OverflowFailure() {
-  return Failure(kOverflowNumber, "Desbordamiento", ApplicationName());
-}
 
 bool IsNumeric(const std::string& value, const NumberLocale& locale) {
   if (!ParseLocaleNumber(value, locale)) return false;

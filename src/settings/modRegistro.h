@@ -4,13 +4,11 @@
 #include <string>
 #include <variant>
 
+#include "common/RuntimeFailures.h"
 #include "settings/NumberLocale.h"
 #include "settings/RegistryApi.h"
 
 namespace torvane::settings {
-
-// The overflow failure's number: the one the Basic runtime gives its overflow error.
-inline constexpr std::int32_t kOverflowNumber = 6;
 
 // What LeerValor returns: text, or a signed 32-bit integer for a REG_DWORD.
 using RegistryValue = std::variant<std::string, std::int32_t>;
@@ -19,7 +17,7 @@ using RegistryValue = std::variant<std::string, std::int32_t>;
 std::string ToText(const RegistryValue& value);
 
 // The registry routines. They report failure only through their results, except the
-// overflow failure (a Failure with number kOverflowNumber and description "Desbordamiento").
+// overflow failure (OverflowFailure).
 class modRegistro {
  public:
   // The locale is copied: a caller may pass a temporary.

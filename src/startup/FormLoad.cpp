@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "settings/StoredLayout.h"
 #include "startup/ArgumentText.h"
 
 namespace torvane::startup {
@@ -28,7 +29,7 @@ std::string ThreeDigits(std::uint8_t number) {
 }  // namespace
 
 void Form_Load(StartupHost& host, const StartupServices& services) {
-  std::string clave = "Software\\Torvane2000";
+  std::string clave = settings::layout::kBaseKey;
   host.SetClaveRegistro(clave);
   const std::uint8_t numero = kNumeroDeInstalacion;
   host.SetNumeroDeInstalacion(numero);
@@ -42,7 +43,7 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
     host.RepaintInstalacion();
   }
 
-  const std::string conexion = clave + "\\ConexionDatos";
+  const std::string conexion = settings::layout::ConnectionKeyPath(clave);
   const auto stored = [&](const char* name) {
     return settings::ToText(
         services.registro.LeerValor(settings::kHkeyLocalMachine, conexion, name));
@@ -50,13 +51,14 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
 
   Guarded([&] { host.SetApplicationPointer(Pointer::Busy); });
   Guarded([&] { host.DoEvents(); });
-  Guarded([&] { host.ApplyProvider(stored("ADOProvider")); });
-  Guarded([&] { host.SetServerText(stored("ADOServer")); });
+  Guarded([&] { host.ApplyProvider(stored(settings::layout::kProviderValue)); });
+  Guarded([&] { host.SetServerText(stored(settings::layout::kServerValue)); });
   Guarded([&] {
-    host.SetDestinationText(
-        services.userSettings.GetSetting(services.applicationName, "Configuracion", "Destino"));
+    host.SetDestinationText(services.userSettings.GetSetting(services.applicationName,
+                                                             settings::layout::kDestinationSection,
+                                                             settings::layout::kDestinationKey));
   });
-  Guarded([&] { host.SetDatabaseText(stored("ADODataSource")); });
+  Guarded([&] { host.SetDatabaseText(stored(settings::layout::kDatabaseValue)); });
 
   bool ended = false;
   Guarded([&] {
@@ -67,9 +69,9 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
     const std::string destino = host.DestinationText();
     const std::string baseDeDatos = host.DatabaseText();
     if (servidor.empty() || destino.empty() || baseDeDatos.empty()) return;
-    const bool made = host.RunBackup();
+    const bool succeeded = host.RunBackup();
     ended = true;
-    host.EndProgram(made ? kExitSuccess : kExitBackupFailed);
+    host.EndProgram(succeeded ? kExitSuccess : kExitBackupFailed);
   });
   if (ended) return;
 

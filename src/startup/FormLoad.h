@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ExitStatus.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 #include "startup/StartupHost.h"
@@ -11,10 +12,6 @@ namespace torvane::startup {
 
 // The installation this build serves; it selects the registry key of the stored values.
 inline constexpr std::uint8_t kNumeroDeInstalacion = 1;
-
-// Exit statuses after an unattended run, so that a scheduler can tell the outcome.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitBackupFailed = 1;
 
 struct StartupServices {
   const settings::modRegistro& registro;

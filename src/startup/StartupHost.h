@@ -34,7 +34,7 @@ class StartupHost {
   virtual std::string DestinationText() = 0;
   virtual std::string DatabaseText() = 0;
 
-  // cmdAceptar_Click; true when the backup was made.
+  // cmdAceptar_Click; true when the run ended without an error report.
   virtual bool RunBackup() = 0;
   // Ends the program with the given exit status: no further window event or handler runs and
   // the dialog is never shown. Start-up returns at once after calling it, so a host may

@@ -322,6 +322,9 @@ TEST_F(BackupRunTest, UnattendedSuccessShowsNothing) {
   EXPECT_THAT(host.messages(), IsEmpty());
   EXPECT_EQ(host.pointer(), Pointer::Default);
   EXPECT_EQ(Stored("ADODataSource"), "DB1");
+  EXPECT_THAT(host.logged, ElementsAre("Copia de base de datos exitosa: "
+                                       "D:\\Copias\\KOTA_Torvane_2026_03_07_0905.bak"))
+      << "the log line names the file the server wrote";
 }
 
 TEST_F(BackupRunTest, UnattendedFailureStillShowsTheReport) {
@@ -335,11 +338,11 @@ TEST_F(BackupRunTest, UnattendedFailureStillShowsTheReport) {
 }
 
 // The server has written the file when the registry raises its overflow failure: the run
-// reports the failure, and its result still says that the backup was made.
+// reports the failure, and its result counts it as failed like any other report.
 TEST_F(BackupRunTest, OverflowWhileStoringIsReportedAfterTheBackupWasMade) {
   host.server = "99999999999";
 
-  EXPECT_TRUE(Run());
+  EXPECT_FALSE(Run());
 
   ASSERT_THAT(host.messages(), SizeIs(1));
   EXPECT_EQ(host.messages()[0].icon, MessageIcon::Error);

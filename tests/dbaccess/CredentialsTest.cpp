@@ -3,6 +3,10 @@
 #include <map>
 #include <random>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "common/Failure.h"
@@ -27,8 +31,9 @@ class CredentialsFileTest : public ::testing::Test {
 
   std::string Write(const std::string& content,
                     std::filesystem::perms mode = std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_write) {
-    const std::string path = (directory_ / "credenciales.ini").string();
+                                                  std::filesystem::perms::owner_write,
+                    const std::string& name = "credenciales.ini") {
+    const std::string path = (directory_ / name).string();
     std::ofstream(path) << content;
     std::filesystem::permissions(path, mode);
     return path;
@@ -44,6 +49,9 @@ class CredentialsFileTest : public ::testing::Test {
 
   std::filesystem::path directory_;
 };
+
+using std::filesystem::perms;
+constexpr perms kOwner = perms::owner_read | perms::owner_write;
 
 const std::string kBoth =
     "; logins of the backup\n"
@@ -103,9 +111,6 @@ TEST_P(ExposedFileTest, IsRefusedWithAMessageThatNamesTheFileButNotItsContent) {
   }
 }
 
-using std::filesystem::perms;
-constexpr perms kOwner = perms::owner_read | perms::owner_write;
-
 INSTANTIATE_TEST_SUITE_P(Modes, ExposedFileTest,
                          ::testing::Values(kOwner | perms::group_read, kOwner | perms::others_read,
                                            kOwner | perms::group_write,
@@ -127,6 +132,104 @@ TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {
 TEST_F(CredentialsFileTest, ADirectoryIsNoCredentialsFile) {
   EXPECT_THROW(ReadCredentialsFile(directory_.string()), Failure);
 }
+
+TEST(DefaultCredentialsLocationsTest, FollowTheUsersAndTheMachinesFolders) {
+  const auto locations = [](std::map<std::string, std::string> values) {
+    return DefaultCredentialsLocations([values](const std::string& name) {
+      const auto found = values.find(name);
+      return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    });
+  };
+#ifdef _WIN32
+  const auto both = locations({{"APPDATA", "C:\\U\\Roaming"}, {"ProgramData", "C:\\PD"}});
+  EXPECT_EQ(both.perUser, "C:\\U\\Roaming\\torvane-copia\\credenciales.ini");
+  EXPECT_EQ(both.machineWide, "C:\\PD\\torvane-copia\\credenciales.ini");
+  EXPECT_EQ(locations({}).perUser, "");
+#else
+  EXPECT_EQ(locations({{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/h"}}).perUser,
+            "/x/cfg/torvane-copia/credenciales.ini");
+  EXPECT_EQ(locations({{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/h"}}).perUser,
+            "/h/.config/torvane-copia/credenciales.ini")
+      << "a relative XDG_CONFIG_HOME is ignored";
+  EXPECT_EQ(locations({{"HOME", "/h"}}).perUser, "/h/.config/torvane-copia/credenciales.ini");
+  EXPECT_EQ(locations({}).perUser, "");
+  EXPECT_EQ(locations({}).machineWide, "/etc/torvane-copia/credenciales.ini");
+#endif
+}
+
+const std::string kMachine = "[primary]\npassword=de-la-maquina\n";
+const std::string kUser = "[primary]\npassword=del-usuario\n";
+
+TEST_F(CredentialsFileTest, ThePerUserFileComesFirstThenTheMachineWideOne) {
+  const CredentialsLocations defaults{(directory_ / "usuario.ini").string(),
+                                      (directory_ / "absent.ini").string()};
+  Write(kUser, perms::owner_read | perms::owner_write, "usuario.ini");
+  EXPECT_EQ(LoadLoginsFrom(Variables({}), defaults).primary.password, "del-usuario");
+
+  const std::string named = Write(kBoth);
+  EXPECT_EQ(LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", named}}), defaults).primary.password,
+            "p=1;#x")
+      << "a file named in the environment comes before both";
+}
+
+TEST_F(CredentialsFileTest, WithoutAnyFileTheVariablesHold) {
+  const CredentialsLocations defaults{(directory_ / "a.ini").string(),
+                                      (directory_ / "b.ini").string()};
+  EXPECT_EQ(
+      LoadLoginsFrom(Variables({{"TORVANE_PRIMARY_PASSWORD", "env"}}), defaults).primary.password,
+      "env");
+}
+
+#ifndef _WIN32
+TEST_F(CredentialsFileTest, ADefaultFileOthersCanReadIsRefusedNotSkipped) {
+  const std::string path = Write(kUser, kOwner | perms::others_read);
+  EXPECT_THROW(LoadLoginsFrom(Variables({}), {path, ""}), Failure);
+}
+
+// The machine-wide file is root's: the tests can only make one as root.
+class MachineWideFileTest : public CredentialsFileTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to own the machine-wide file";
+    CredentialsFileTest::SetUp();
+  }
+  void TearDown() override {
+    if (geteuid() == 0) CredentialsFileTest::TearDown();
+  }
+
+  std::string Load(const std::string& path) {
+    return LoadLoginsFrom(Variables({}), {(directory_ / "absent.ini").string(), path})
+        .primary.password;
+  }
+};
+
+TEST_F(MachineWideFileTest, ItsGroupMayReadIt) {
+  const std::string path = Write(kMachine, kOwner | perms::group_read);
+  EXPECT_EQ(Load(path), "de-la-maquina");
+}
+
+TEST_F(MachineWideFileTest, IsRefusedWhenOthersMayReadOrItsGroupWriteIt) {
+  for (const perms mode :
+       {kOwner | perms::group_read | perms::others_read,
+        kOwner | perms::group_read | perms::group_write, kOwner | perms::others_write}) {
+    const std::string path = Write(kMachine, mode);
+    try {
+      Load(path);
+      ADD_FAILURE() << "accepted mode " << static_cast<int>(mode);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number(), kCredentialsRefused);
+      EXPECT_NE(failure.description().find(path), std::string::npos);
+      EXPECT_EQ(failure.description().find("de-la-maquina"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(MachineWideFileTest, IsRefusedWhenItIsNotRoots) {
+  const std::string path = Write(kMachine, kOwner | perms::group_read);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  EXPECT_THROW(Load(path), Failure);
+}
+#endif
 
 class MalformedCredentialsTest : public ::testing::TestWithParam<std::string> {};
 

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,20 +20,25 @@ bool KeptFromTestEnvironment(const std::string& name) {
   return name != "DISPLAY" && name != "WAYLAND_DISPLAY";
 }
 
-}  // namespace
-
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment,
-                         std::chrono::milliseconds timeLimit) {
+ProgramResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                  std::map<std::string, std::string> environment,
+                  std::chrono::milliseconds timeLimit, bool underJournal) {
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  if (underJournal) {
+    // What systemd sets for a service whose standard error is the journal: the device and
+    // inode of that stream, here the pipe the test reads.
+    struct stat info {};
+    if (fstat(err[1], &info) != 0) throw std::runtime_error("fstat");
+    environment["JOURNAL_STREAM"] = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  }
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = support::ChildEnvironment(environment, KeptFromTestEnvironment);
   auto argvPointers = support::ExecPointers(argv);
   auto envpPointers = support::ExecPointers(envp);
 
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -82,6 +88,20 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   waitpid(pid, &status, 0);
   if (!result.timedOut && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment,
+                         std::chrono::milliseconds timeLimit) {
+  return Run(program, arguments, environment, timeLimit, false);
+}
+
+ProgramResult RunProgramUnderJournal(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::map<std::string, std::string>& environment) {
+  return Run(program, arguments, environment, kProgramTimeLimit, true);
 }
 
 }  // namespace torvane::e2e

@@ -23,4 +23,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::map<std::string, std::string>& environment,
                          std::chrono::milliseconds timeLimit = kProgramTimeLimit);
 
+// The same with standard error as a systemd service has it when that is the journal:
+// JOURNAL_STREAM names the stream, which the test still reads as err.
+ProgramResult RunProgramUnderJournal(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::map<std::string, std::string>& environment);
+
 }  // namespace torvane::e2e

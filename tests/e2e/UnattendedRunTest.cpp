@@ -74,21 +74,35 @@ class UnattendedRun : public testing::Test {
     return userSettings.GetSetting(kApplication, "Configuracion", "Destino");
   }
 
-  ProgramResult Run(const std::vector<std::string>& arguments,
-                    std::map<std::string, std::string> environment = {}) {
-    environment.merge(std::map<std::string, std::string>{
+  // The hives and the stand-in's logins, with the given variables taking precedence.
+  std::map<std::string, std::string> Environment(std::map<std::string, std::string> extra = {}) {
+    extra.merge(std::map<std::string, std::string>{
         {"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
         {"TORVANE_USER_HIVE", (hives / "user.reg").string()},
         {"TORVANE_PRIMARY_USER", "sa"},
         {"TORVANE_PRIMARY_PASSWORD", "Clave-sa-1"},
         {"TORVANE_FALLBACK_USER", "sistema"},
         {"TORVANE_FALLBACK_PASSWORD", "Clave-sistema-1"}});
-    return RunProgram(TORVANE_PROGRAM_PATH, arguments, environment);
+    return extra;
+  }
+
+  ProgramResult Run(const std::vector<std::string>& arguments,
+                    std::map<std::string, std::string> environment = {}) {
+    return RunProgram(TORVANE_PROGRAM_PATH, arguments, Environment(std::move(environment)));
   }
 
   std::string Destination() const { return standin.backupFolder().string() + "/"; }
 
-  support::StandinProcess standin;
+  // A database whose name reads as a number beyond 32 bits: the server backs it up, and
+  // storing its name afterwards overflows.
+  static support::StandinOptions WithNumericDatabase() {
+    support::StandinOptions options;
+    options.databases.push_back({kNumericDatabase});
+    return options;
+  }
+  static constexpr const char* kNumericDatabase = "99999999999";
+
+  support::StandinProcess standin{WithNumericDatabase()};
   fs::path hives;
   settings::FileHive hive{standin.directory() / "hives" / "machine.reg",
                           standin.directory() / "hives" / "user.reg"};
@@ -140,6 +154,124 @@ TEST_F(UnattendedRun, AFailingBackupReportsOnStandardErrorAndExitsOne) {
   EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore)
       << "a failed run leaves the connection values of the last good run";
   EXPECT_EQ(StoredDestination(), missing);
+}
+
+TEST_F(UnattendedRun, AFailureReportedAfterTheBackupWasMadeExitsOne) {
+  // Stored as text, as another program could have stored it; the run itself writes it back
+  // as a number, which overflows.
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+  std::string machine = ReadFile(hives / "machine.reg");
+  const std::string stored = "\"ADODataSource\"=\"Torvane2k\"";
+  ASSERT_NE(machine.find(stored), std::string::npos) << machine;
+  machine.replace(machine.find(stored), stored.size(),
+                  std::string("\"ADODataSource\"=\"") + kNumericDatabase + "\"");
+  std::ofstream(hives / "machine.reg", std::ios::binary | std::ios::trunc) << machine;
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"});
+
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u) << "the server made the backup";
+  EXPECT_EQ(result.exitStatus, 1) << "but the run reported a failure";
+  EXPECT_EQ(result.err,
+            "torvane-copia: Se obtuvo el siguiente error: \nDesbordamiento (6)\ntorvane-copia\n");
+}
+
+// Under a systemd service standard error is the journal, which files a line by its "<N>"
+// prefix: a failure must reach `journalctl -p err`, a success must leave one info line.
+TEST_F(UnattendedRun, UnderTheJournalASuccessLeavesOneInfoLineNamingTheFile) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result =
+      RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"}, Environment());
+
+  EXPECT_EQ(result.exitStatus, 0);
+  const auto files = BackupFiles(standin.backupFolder());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(result.err, "<6>torvane-copia: Copia de base de datos exitosa: " + Destination() +
+                            files[0].filename().string() + "\n");
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(UnattendedRun, UnderTheJournalEveryLineOfAFailureReportIsAnError) {
+  const std::string missing = (standin.backupFolder() / "no-existe").string() + "/";
+  Store(standin.serverAddress(), "Torvane2k", missing);
+
+  const ProgramResult result =
+      RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"}, Environment());
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, MatchesRegex("<3>torvane-copia: Se obtuvo el siguiente error: \n"
+                                       "<3>Cannot open backup device [^\n]*\\(3201\\)\n"
+                                       "<3>FreeTDS, SQL Server\n"));
+}
+
+// A variable inherited by a program whose standard error went elsewhere names another stream.
+TEST_F(UnattendedRun, AJournalStreamThatIsNotStandardErrorChangesNothing) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"JOURNAL_STREAM", "1:1"}});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(UnattendedRun, UnderTheJournalNoDisplayIsAnError) {
+  const ProgramResult result = RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {}, Environment());
+
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_THAT(result.err, MatchesRegex("<3>torvane-copia: no hay pantalla[^\n]*\n"));
+}
+
+struct InformationCase {
+  const char* argument;
+  const char* output;  // a regular expression for the whole of standard output
+};
+
+void PrintTo(const InformationCase& values, std::ostream* out) {
+  *out << values.argument;
+}
+
+class InformationOption : public UnattendedRun,
+                          public testing::WithParamInterface<InformationCase> {};
+
+// With complete stored values and no display: the option prints and ends, and nothing else
+// happens (no backup, no message, no stored value touched).
+TEST_P(InformationOption, PrintsAndEndsWithSuccess) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+  const std::string machineBefore = ReadFile(hives / "machine.reg");
+  const std::string userBefore = ReadFile(hives / "user.reg");
+
+  const ProgramResult result = Run({GetParam().argument});
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_THAT(result.out, MatchesRegex(GetParam().output));
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
+  EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore);
+  EXPECT_EQ(ReadFile(hives / "user.reg"), userBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpAndVersion, InformationOption,
+    testing::Values(InformationCase{"--version", "torvane-copia [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+                    InformationCase{"--help",
+                                    "Uso: torvane-copia \\[EJECUCIONAUTOMATICA\\]\n"
+                                    "(.*\n)*.*--version.*\n(.*\n)*"}),
+    [](const auto& test) { return std::string(test.param.argument + 2); });
+
+// Only alone are they options: anything else keeps its meaning, here an interactive start
+// that finds no display.
+TEST_F(UnattendedRun, AnOptionWithAnotherArgumentIsAnInteractiveStart) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--help", "EJECUCIONAUTOMATICA"}, {"EJECUCIONAUTOMATICA", "--version"}, {"--HELP"}}) {
+    const ProgramResult result = Run(arguments);
+
+    EXPECT_EQ(result.exitStatus, 2) << arguments[0];
+    EXPECT_EQ(result.out, "") << arguments[0];
+    EXPECT_THAT(result.err, MatchesRegex("torvane-copia: no hay pantalla[^\n]*\n"));
+  }
+  EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
 }
 
 TEST_F(UnattendedRun, RefusedLoginsShowTheFallbackFailureOnly) {

@@ -17,8 +17,10 @@ XvfbDisplay::XvfbDisplay(const std::string& xvfb) {
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     close(ready[0]);
-    execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-          "1024x768x24", static_cast<char*>(nullptr));
+    // Without -noreset the server resets when its last client leaves: the program's own check
+    // of the display would then leave Qt's connection a moment when the server refuses it.
+    execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+          "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);

@@ -32,4 +32,9 @@ bool RecordingBackupHost::EjecucionAutomatica() {
   return ejecucionAutomatica;
 }
 
+void RecordingBackupHost::LogSuccess(const std::string& text) {
+  Record("LogSuccess");
+  logged.push_back(text);
+}
+
 }  // namespace torvane::support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "backup/BackupHost.h"
 #include "support/RecordingWindowHost.h"
@@ -26,6 +27,9 @@ class RecordingBackupHost : public RecordingWindowHost<backup::BackupHost> {
   std::string DestinationText() override;
   std::string ClaveRegistro() override;
   bool EjecucionAutomatica() override;
+  void LogSuccess(const std::string& text) override;
+
+  std::vector<std::string> logged;
 };
 
 }  // namespace torvane::support
