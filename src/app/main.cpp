@@ -6,6 +6,7 @@
 #include "app/ProgramMessages.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
+#include "common/CoreDumps.h"
 #include "common/ExitStatus.h"
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
@@ -34,6 +35,8 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 int main(int argc, char** argv) {
   using namespace torvane;
+  // Before anything reads a password (the environment holds some from the start).
+  ForbidCoreDumps();
   std::setlocale(LC_ALL, "");
 
   const std::string applicationName = ApplicationName();

@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Wipe.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
 #include "dbaccess/DriverChoice.h"
@@ -68,13 +69,17 @@ std::vector<std::string> InstalledDrivers(const OdbcHandle& environment,
 struct OdbcConnection::Impl {
   explicit Impl(OdbcSettings s) : settings(std::move(s)) {}
 
-  ~Impl() { Disconnect(); }
+  ~Impl() {
+    Disconnect();
+    Wipe(connectionString);
+  }
 
   void Disconnect() noexcept {
     if (open) SQLDisconnect(connection.get());
     open = false;
     connection.reset();
     environment.reset();
+    Wipe(context.passwordAttribute);
   }
 
   void RequireClosed() const {
@@ -93,7 +98,11 @@ struct OdbcConnection::Impl {
   }
 
   void Connect() {
-    const OleDbConnectionString attributes = OleDbConnectionString::Parse(connectionString);
+    OleDbConnectionString attributes = OleDbConnectionString::Parse(connectionString);
+    // The copies of the password that the attempt makes are wiped when it ends.
+    std::string& password =
+        attributes.password ? *attributes.password : attributes.password.emplace();
+    const WipeOnExit wipePassword(password);
     const std::string provider = attributes.provider.value_or("");
     if (provider.empty()) {
       throw Failure(kErrorUnspecified, kNoDefaultDriverText, kOdbcProviderSource);
@@ -108,7 +117,7 @@ struct OdbcConnection::Impl {
         SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
         environment, context);
     context.driver = ChosenDriver();
-    context.passwordAttribute = PasswordAttribute(attributes.password.value_or(""), context.driver);
+    context.passwordAttribute = PasswordAttribute(password, context.driver);
     connection = Allocate(SQL_HANDLE_DBC, &environment, context);
 
     const auto timeout = static_cast<SQLULEN>(std::max(settings.loginTimeoutSeconds, 0));
@@ -127,8 +136,9 @@ struct OdbcConnection::Impl {
                                  IntegerAttribute(SQL_MODE_READ_ONLY), 0),
                connection);
     }
-    const std::string odbcString =
+    std::string odbcString =
         BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes);
+    const WipeOnExit wipeOdbcString(odbcString);
     // The call takes a 16-bit length; cut short, the string would lose its last attributes,
     // which may be the operator's encryption settings.
     if (odbcString.size() > kMaxConnectionStringLength) {
@@ -197,6 +207,7 @@ void OdbcConnection::SetMode(int mode) {
 
 void OdbcConnection::SetConnectionString(const std::string& connectionString) {
   impl_->RequireClosed();
+  Wipe(impl_->connectionString);
   impl_->connectionString = connectionString;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Wipe.h"
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
 
@@ -31,8 +32,9 @@ void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory&
   std::unique_ptr<dbaccess::Connection> connection;
   std::unique_ptr<dbaccess::Recordset> databases;
   try {
-    const auto connectionString =
+    std::string connectionString =
         dbaccess::ServerOnlyConnectionString(host.ServerText(), logins().primary);
+    const WipeOnExit wipeConnectionString(connectionString);
     host.SetPointer(Pointer::Busy);
     host.Repaint();
     host.DoEvents();

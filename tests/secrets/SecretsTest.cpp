@@ -174,7 +174,9 @@ TEST_P(PasswordsTest, NoPasswordIsLeftAnywhere) {
   ::kill(standin.pid(), SIGSTOP);
   ProgramProcess program(Launch(environment));
   const bool connected = WaitForConnection(standin.port());
-  const std::string commandLine = ReadFile("/proc/" + std::to_string(program.pid()) + "/cmdline");
+  const std::string proc = "/proc/" + std::to_string(program.pid());
+  const std::string commandLine = ReadFile(proc + "/cmdline");
+  const std::string limits = ReadFile(proc + "/limits");
   ::kill(standin.pid(), SIGCONT);
   const ProgramOutcome outcome = program.Wait();
 
@@ -190,6 +192,8 @@ TEST_P(PasswordsTest, NoPasswordIsLeftAnywhere) {
   EXPECT_EQ(standin.events("login").size(), logins) << "the fallback ran as it should";
   ASSERT_TRUE(connected) << "the program never reached the server";
   ASSERT_THAT(commandLine, HasSubstr(kUnattended)) << "the running program's command line";
+  // It holds the passwords now: a crash must leave no core with them.
+  EXPECT_THAT(limits, testing::ContainsRegex("Max core file size +0 +0 "));
 
   ExpectNoSecret("standard output", outcome.out);
   ExpectNoSecret("standard error", outcome.err);
