@@ -62,6 +62,16 @@ std::string Join(const std::vector<std::string>& parts) {
   return joined;
 }
 
+// Only the program's own compositions break lines with a carriage return and a line feed, so
+// that where a report is written out line by line no text of a server's can pass for a line
+// of the program's own.
+std::string LineFeedsOnly(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
 }  // namespace
 
 MessageParts SplitMessage(const std::string& message) {
@@ -90,7 +100,7 @@ Failure FailureFromDiagnostics(const Diagnostics& records, const std::string& dr
   }
   const MessageParts parts = SplitMessage(best->message);
   const std::string source = parts.components.empty() ? driver : Join(parts.components);
-  return Failure(NumberFor(*best), parts.text, source);
+  return Failure(NumberFor(*best), LineFeedsOnly(parts.text), LineFeedsOnly(source));
 }
 
 }  // namespace torvane::dbaccess

@@ -157,5 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "Login failed for user 'sa'. PWD="}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The report's own line breaks are carriage return and line feed; a server's are made plain
+// line feeds, which standard error then writes out escaped.
+TEST(ServerTextTest, KeepsNoCarriageReturnBeforeALineFeed) {
+  const Failure failure = FailureFromDiagnostics(
+      {{"42000", 4060, "[FreeTDS][SQL Server]Cannot open\r\ntorvane-copia: fake\r"}}, "FreeTDS",
+      "");
+  EXPECT_EQ(failure.description(), "Cannot open\ntorvane-copia: fake\r");
+}
+
 }  // namespace
 }  // namespace torvane::dbaccess

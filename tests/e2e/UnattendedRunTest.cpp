@@ -313,6 +313,22 @@ TEST_F(UnattendedRun, ATurkishOperatorsRunLogsInWithTheConfiguredUser) {
   EXPECT_EQ(logins[0]["user"], "sa");
 }
 
+// The server's message repeats the stored database name: its escape sequence, bell and line
+// breaks reach standard error written out, and the report keeps its own three lines.
+TEST_F(UnattendedRun, ControlCharactersFromTheServerAreShownEscaped) {
+  Store(standin.serverAddress(), "Torv\x1B[2J\a\r\ntorvane-copia: Copia de base de datos exitosa",
+        Destination());
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "torvane-copia: Se obtuvo el siguiente error: \n"
+            "Cannot open database \"Torv\\x1B[2J\\x07\\x0Atorvane-copia: Copia de base de datos "
+            "exitosa\" requested by the login. The login failed. (4060)\n"
+            "FreeTDS, SQL Server\n");
+}
+
 TEST_F(UnattendedRun, TheWordWithASecondArgumentIsAnInteractiveStart) {
   Store(standin.serverAddress(), "Torvane2k", Destination());
 
