@@ -117,12 +117,13 @@ StandinConfig ParseConfig(const json& root) {
     const json& faults = root.at("faults");
     CheckKeys(faults, "\"faults\"",
               {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
-               "answer_delay_ms"});
+               "answer_delay_ms", "trickle_login_ms"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
     Read(faults, "never_answer", config.faults.neverAnswer);
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
+    ReadDelay(faults, "trickle_login_ms", config.faults.trickleLoginMs);
   }
   if (root.contains("ssrp")) {
     const json& ssrp = root.at("ssrp");

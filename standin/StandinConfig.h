@@ -40,6 +40,7 @@ struct Faults {
   bool closeMidBackup = false;
   bool neverAnswer = false;  // accept the connection, then read and answer nothing
   int answerDelayMs = 0;
+  int trickleLoginMs = 0;  // the accepted login's answer one byte at a time, this far apart
 };
 
 struct StandinConfig {

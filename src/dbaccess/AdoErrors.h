@@ -15,6 +15,8 @@ inline constexpr std::int32_t kErrorUnspecified = -2147467259;
 inline constexpr const char* kUnspecifiedText = "Unspecified error";
 // DB_E_ABORTLIMITREACHED: a query or login time-out.
 inline constexpr std::int32_t kErrorTimeout = -2147217871;
+// ODBC's own text (SQLSTATE HYT00) for a login that ran out of time.
+inline constexpr const char* kLoginTimeoutText = "Login timeout expired";
 
 // adErrProviderNotFound (3706).
 inline constexpr std::int32_t kErrorProviderNotFound = -2146824582;

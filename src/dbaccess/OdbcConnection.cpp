@@ -11,6 +11,7 @@
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
 #include "dbaccess/DriverChoice.h"
+#include "dbaccess/LoginDeadline.h"
 #include "dbaccess/OdbcCheck.h"
 #include "dbaccess/OdbcConnectionString.h"
 #include "dbaccess/OdbcHandle.h"
@@ -144,7 +145,13 @@ struct OdbcConnection::Impl {
     if (odbcString.size() > kMaxConnectionStringLength) {
       throw Failure(kErrorUnspecified, kInvalidLengthText, context.driver);
     }
-    Require(odbc_text::DriverConnect(connection.get(), odbcString), connection, context);
+    std::optional<LoginDeadline> deadline;
+    if (timeout > 0) deadline.emplace(std::chrono::seconds(timeout));
+    const SQLRETURN rc = odbc_text::DriverConnect(connection.get(), odbcString);
+    if (deadline && deadline->expired()) {
+      throw Failure(kErrorTimeout, kLoginTimeoutText, context.driver);
+    }
+    Require(rc, connection, context);
     open = true;
   }
 

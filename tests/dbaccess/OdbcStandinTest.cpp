@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -306,6 +307,24 @@ TEST(OdbcUnreachableTest, AServerThatNeverAnswersEndsTheAttemptAtTheLoginTimeOut
   const Failure failure = FailureOf([&] { connection.Open(); });
   EXPECT_EQ(failure.number(), kErrorTimeout);
   EXPECT_EQ(connection.State(), 0);
+}
+
+// FreeTDS's time-out bounds each wait for the server, so an answer that comes one byte at a
+// time would hold the login for minutes; the attempt as a whole ends at the limit.
+TEST(OdbcUnreachableTest, AServerThatTricklesItsAnswerEndsTheAttemptAtTheLoginTimeOut) {
+  StandinOptions options = Options();
+  options.trickleLoginMs = 300;
+  StandinProcess trickling(options);
+  OdbcConnection connection(FreeTds(2));
+  connection.SetConnectionString(
+      ConnectionString(trickling.serverAddress(), "master", "sa", kSaPassword));
+  const auto start = std::chrono::steady_clock::now();
+  const Failure failure = FailureOf([&] { connection.Open(); });
+  EXPECT_EQ(failure.number(), kErrorTimeout);
+  EXPECT_EQ(failure.description(), kLoginTimeoutText);
+  EXPECT_EQ(connection.State(), 0);
+  // The whole answer takes over a minute to trickle through.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 struct ProviderCase {

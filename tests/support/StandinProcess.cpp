@@ -81,7 +81,8 @@ nlohmann::json StandinOptions::ToJson() const {
         {"close_before_answer", closeBeforeAnswer},
         {"close_mid_backup", closeMidBackup},
         {"never_answer", neverAnswer},
-        {"answer_delay_ms", answerDelayMs}}},
+        {"answer_delay_ms", answerDelayMs},
+        {"trickle_login_ms", trickleLoginMs}}},
   };
   for (const auto& account : accounts) {
     config["accounts"].push_back({{"user", account.user}, {"password", account.password}});

@@ -45,6 +45,7 @@ struct StandinOptions {
   bool closeMidBackup = false;
   bool neverAnswer = false;
   int answerDelayMs = 0;
+  int trickleLoginMs = 0;
   // Empty: one server named serverName with the default instance.
   std::vector<StandinSsrpServer> ssrpServers;
 
