@@ -21,10 +21,6 @@ std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::s
 // for an empty password and for one that the driver cannot be given.
 std::string PasswordAttribute(const std::string& password, const std::string& driver);
 
-// The server name in the form the driver understands. FreeTDS knows neither the "tcp:"
-// prefix nor "(local)" and "."; it resolves "host\instance" itself.
-std::string ServerForDriver(const std::string& server, const std::string& driver);
-
 // The ODBC connection string for the SQL Server provider's attributes, every value quoted;
 // extraAttributes (the operator's own, already in ODBC form) follow at the end. Raises a
 // failure that names the attribute, never its value, when a value cannot be quoted.

@@ -20,6 +20,10 @@ namespace {
 // The largest UDP payload over IPv4; a longer datagram cannot exist.
 constexpr std::size_t kMaxDatagram = 65507;
 
+// Room for the answers of thousands of servers that all reply within a few milliseconds of the
+// request; the default (about 200 KB) overflows at a few hundred and the kernel drops the rest.
+constexpr int kReceiveBuffer = 4 * 1024 * 1024;
+
 [[noreturn]] void Fail(const std::string& what, int error) {
   throw Failure(error, what + ": " + std::strerror(error), kSsrpSource);
 }
@@ -28,6 +32,12 @@ class PosixDatagramSocket final : public DatagramSocket {
  public:
   PosixDatagramSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
     if (fd_ < 0) Fail("socket", errno);
+    // The kernel caps what an ordinary process asks for at net.core.rmem_max; a privileged one
+    // may go past it. Either way a smaller buffer still works, so the answer is not checked.
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer) !=
+        0) {
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+    }
   }
   ~PosixDatagramSocket() override { ::close(fd_); }
   PosixDatagramSocket(const PosixDatagramSocket&) = delete;
@@ -57,14 +67,14 @@ class PosixDatagramSocket final : public DatagramSocket {
       Fail("poll", errno);
     }
     if (ready == 0) return std::nullopt;
-    std::vector<std::uint8_t> buffer(kMaxDatagram);
-    const ssize_t received = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    // One buffer for every datagram, so that a burst of answers costs no fresh 64 KB each.
+    buffer_.resize(kMaxDatagram);
+    const ssize_t received = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
     if (received < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
       Fail("recv", errno);
     }
-    buffer.resize(static_cast<std::size_t>(received));
-    return buffer;
+    return std::vector<std::uint8_t>(buffer_.begin(), buffer_.begin() + received);
   }
 
  private:
@@ -85,6 +95,7 @@ class PosixDatagramSocket final : public DatagramSocket {
 
   int fd_;
   bool broadcast_ = false;
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace

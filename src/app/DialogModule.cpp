@@ -1,0 +1,98 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/WindowModule.h"
+#include "common/ExitStatus.h"
+#include "dialog/QtMessageBox.h"
+#include "dialog/frmConexionBaseDeDatos.h"
+
+namespace torvane::app {
+
+namespace {
+
+// The platform plugins that draw where nobody can see: the program treats them as no display.
+bool Invisible(const QString& platform) {
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// While the toolkit looks for a display, its notes about the attempts (a display that does
+// not answer, a missing plugin) are no news for the operator: the program says in one line
+// what it means for the run. Its real errors still go out.
+void QuietNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::cerr << message.toStdString() << std::endl;
+  }
+}
+
+// Qt's own choice of platform (the variable, or Wayland before X in a Wayland session),
+// followed by the offscreen platform: where no display opens, Qt then starts without one
+// instead of ending the program with an abort, and the program sees that it has none.
+void FallBackToNoDisplay() {
+  QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+  if (platforms.isEmpty()) {
+    const bool wayland = !qgetenv("WAYLAND_DISPLAY").isEmpty() ||
+                         qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland");
+    platforms = wayland ? QByteArrayLiteral("wayland;xcb") : QByteArrayLiteral("xcb");
+  }
+  qputenv("QT_QPA_PLATFORM", platforms + QByteArrayLiteral(";offscreen"));
+}
+
+// The toolkit for one window's life, on a display a person can see, or none.
+std::unique_ptr<QApplication> OpenDisplay(const std::string& programPath) {
+  // The command line is the program's own: Qt gets no option from it.
+  static std::string name;
+  static char* argv[2];
+  static int argc;
+  name = programPath;
+  argv[0] = name.data();
+  argv[1] = nullptr;
+  argc = 1;
+  FallBackToNoDisplay();
+  const QtMessageHandler previous = qInstallMessageHandler(QuietNotes);
+  auto application = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  if (Invisible(QGuiApplication::platformName())) return nullptr;
+  return application;
+}
+
+class QtWindowModule final : public WindowModule {
+ public:
+  std::optional<int> RunDialog(const std::string& programPath,
+                               const dialog::DialogServices& services,
+                               const dialog::DialogState* loaded) override {
+    const auto application = OpenDisplay(programPath);
+    if (!application) return std::nullopt;
+    dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{services, dialog::QtMessageBox()});
+    if (loaded != nullptr) {
+      form.TakeOver(*loaded);
+    } else {
+      form.Form_Load();
+      if (form.ProgramEnded()) return form.ExitStatus();
+    }
+    form.show();
+    const int status = QApplication::exec();
+    // A run that showed its error report never ends the program with success.
+    return form.FailureReported() ? kExitBackupFailed : status;
+  }
+
+  bool ShowMessage(const std::string& programPath, const std::string& text, MessageIcon icon,
+                   const std::string& title) override {
+    const auto application = OpenDisplay(programPath);
+    if (!application) return false;
+    dialog::QtMessageBox().Show(nullptr, text, icon, title);
+    return true;
+  }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) WindowModule& torvane_window_module() {
+  static QtWindowModule module;
+  return module;
+}
+
+}  // namespace torvane::app
