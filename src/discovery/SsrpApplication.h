@@ -20,8 +20,9 @@ class SsrpApplication final : public Application {
   SsrpApplication(std::unique_ptr<DatagramSocket> socket, SsrpSettings settings,
                   SteadyNow now = std::chrono::steady_clock::now);
 
-  // The names in the order in which the replies came; a name may come more than once.
-  // Raises a Failure when the socket fails or no request could be sent at all.
+  // The distinct names in the order in which they first came, from the answers of those who
+  // were asked (see Answerers). Raises a Failure when the socket fails or no request could be
+  // sent at all.
   std::unique_ptr<NameList> ListAvailableSQLServers() override;
 
  private:
