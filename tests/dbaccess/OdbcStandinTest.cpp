@@ -312,6 +312,10 @@ TEST(OdbcUnreachableTest, AServerThatNeverAnswersEndsTheAttemptAtTheLoginTimeOut
 // FreeTDS's time-out bounds each wait for the server, so an answer that comes one byte at a
 // time would hold the login for minutes; the attempt as a whole ends at the limit.
 TEST(OdbcUnreachableTest, AServerThatTricklesItsAnswerEndsTheAttemptAtTheLoginTimeOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows leaves the whole login to the driver's own time-out, and the driver "
+                  "under Wine is FreeTDS, which bounds each read only";
+#endif
   StandinOptions options = Options();
   options.trickleLoginMs = 300;
   StandinProcess trickling(options);
