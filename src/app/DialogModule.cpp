@@ -1,12 +1,17 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
+#include "app/ProgramMessages.h"
 #include "app/WindowModule.h"
 #include "common/ExitStatus.h"
+#include "common/StandardError.h"
 #include "dialog/QtMessageBox.h"
 #include "dialog/frmConexionBaseDeDatos.h"
 
@@ -41,8 +46,27 @@ void FallBackToNoDisplay() {
   qputenv("QT_QPA_PLATFORM", platforms + QByteArrayLiteral(";offscreen"));
 }
 
+// An X server that resets as its last client leaves can accept a connection made at that
+// moment and never answer it, and the toolkit would wait for it for ever. Past this time the
+// program writes what it would have written without a display and ends as it then would.
+constexpr unsigned kDisplayPatienceSeconds = 30;
+
+// What the program writes and how it ends when the display never answers; prepared before
+// the wait, so that the signal handler only writes and exits.
+struct NoAnswer {
+  std::string text;
+  int status = kExitCannotRun;
+};
+NoAnswer noAnswer;
+
+extern "C" void DisplayNeverAnswered(int) {
+  const ssize_t written = ::write(STDERR_FILENO, noAnswer.text.data(), noAnswer.text.size());
+  static_cast<void>(written);
+  ::_exit(noAnswer.status);
+}
+
 // The toolkit for one window's life, on a display a person can see, or none.
-std::unique_ptr<QApplication> OpenDisplay(const std::string& programPath) {
+std::unique_ptr<QApplication> OpenDisplay(const std::string& programPath, NoAnswer ifNoAnswer) {
   // The command line is the program's own: Qt gets no option from it.
   static std::string name;
   static char* argv[2];
@@ -53,7 +77,12 @@ std::unique_ptr<QApplication> OpenDisplay(const std::string& programPath) {
   argc = 1;
   FallBackToNoDisplay();
   const QtMessageHandler previous = qInstallMessageHandler(QuietNotes);
+  noAnswer = std::move(ifNoAnswer);
+  std::signal(SIGALRM, DisplayNeverAnswered);
+  ::alarm(kDisplayPatienceSeconds);
   auto application = std::make_unique<QApplication>(argc, argv);
+  ::alarm(0);
+  std::signal(SIGALRM, SIG_DFL);
   qInstallMessageHandler(previous);
   if (Invisible(QGuiApplication::platformName())) return nullptr;
   return application;
@@ -64,7 +93,11 @@ class QtWindowModule final : public WindowModule {
   std::optional<int> RunDialog(const std::string& programPath,
                                const dialog::DialogServices& services,
                                const dialog::DialogState* loaded) override {
-    const auto application = OpenDisplay(programPath);
+    const std::string line = loaded != nullptr ? kIncompleteValues : kUnreachableDisplay;
+    const auto application =
+        OpenDisplay(programPath, {StandardErrorText(services.applicationName, line,
+                                                    MessageIcon::Error, StandardErrorIsJournal()),
+                                  kExitCannotRun});
     if (!application) return std::nullopt;
     dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{services, dialog::QtMessageBox()});
     if (loaded != nullptr) {
@@ -81,7 +114,10 @@ class QtWindowModule final : public WindowModule {
 
   bool ShowMessage(const std::string& programPath, const std::string& text, MessageIcon icon,
                    const std::string& title) override {
-    const auto application = OpenDisplay(programPath);
+    // Only an unattended run's failure is shown this way.
+    const auto application = OpenDisplay(
+        programPath,
+        {StandardErrorText(title, text, icon, StandardErrorIsJournal()), kExitBackupFailed});
     if (!application) return false;
     dialog::QtMessageBox().Show(nullptr, text, icon, title);
     return true;

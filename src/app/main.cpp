@@ -13,12 +13,14 @@
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
+#include "dialog/DialogTexts.h"
 #include "discovery/SystemApplicationFactory.h"
 #include "settings/NumberLocale.h"
 #include "settings/SystemRegistry.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 #include "startup/ArgumentText.h"
+#include "startup/FormLoad.h"
 #include "startup/InformationRequest.h"
 
 namespace {
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
                                         applicationName,
                                         TORVANE_APPLICATION_TITLE,
                                         argumentText};
+
+  // The stored SQL Server provider makes start-up list the servers: their answers come in
+  // while the rest loads (the window toolkit, the ODBC driver manager's settings).
+  if (startup::StoredProvider(registro) == dialog::kSqlServerProvider) applications->Prepare();
 
   try {
     if (!automatica) {

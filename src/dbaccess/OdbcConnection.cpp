@@ -10,6 +10,7 @@
 #include "common/Wipe.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
+#include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/DriverChoice.h"
 #include "dbaccess/LoginDeadline.h"
 #include "dbaccess/OdbcCheck.h"
@@ -137,8 +138,10 @@ struct OdbcConnection::Impl {
                                  IntegerAttribute(SQL_MODE_READ_ONLY), 0),
                connection);
     }
+    const EncryptionSettings encryption =
+        ParseEncryptionSettings(settings.encrypt, settings.trustServerCertificate, settings.caFile);
     std::string odbcString =
-        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes);
+        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption);
     const WipeOnExit wipeOdbcString(odbcString);
     // The call takes a 16-bit length; cut short, the string would lose its last attributes,
     // which may be the operator's encryption settings.
@@ -151,7 +154,20 @@ struct OdbcConnection::Impl {
     if (deadline && deadline->expired()) {
       throw Failure(kErrorTimeout, kLoginTimeoutText, context.driver);
     }
-    Require(rc, connection, context);
+    try {
+      Require(rc, connection, context);
+    } catch (const Failure& failure) {
+      // A server's own refusal (a login, a database) says enough; the driver's word that the
+      // link failed does not say that it was the encryption asked for.
+      if (encryption.mode == EncryptMode::Optional || encryption.mode == EncryptMode::No ||
+          failure.number() != kErrorUnspecified) {
+        throw;
+      }
+      throw Failure(failure.number(),
+                    std::string(kEncryptionFailedText) + EncryptModeName(encryption.mode) +
+                        kEncryptionFailedHint + failure.description(),
+                    failure.source());
+    }
     open = true;
   }
 
@@ -175,6 +191,7 @@ struct OdbcConnection::Impl {
       }
     }
     std::vector<BufferedRecordset::Row> rows;
+    std::vector<std::vector<SQLWCHAR>> buffers(keep ? columns : 0);
     for (;;) {
       const SQLRETURN rc = check(SQLFetch(statement.get()), statement);
       if (!SQL_SUCCEEDED(rc)) break;
@@ -182,7 +199,9 @@ struct OdbcConnection::Impl {
       BufferedRecordset::Row row(columns);
       for (SQLUSMALLINT c = 0; c < columns; ++c) {
         const auto column = static_cast<SQLUSMALLINT>(c + 1);
-        if (!SQL_SUCCEEDED(odbc_text::ColumnText(statement.get(), column, row[c], check))) break;
+        if (!SQL_SUCCEEDED(
+                odbc_text::ColumnText(statement.get(), column, row[c], check, buffers[c])))
+          break;
       }
       if (check.lastCallEnded()) break;
       rows.push_back(std::move(row));

@@ -4,8 +4,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -28,6 +31,25 @@ constexpr int kReceiveBuffer = 4 * 1024 * 1024;
   throw Failure(error, what + ": " + std::strerror(error), kSsrpSource);
 }
 
+// The kernel stamps on the wall clock; the steady clock is what the waits are measured on.
+std::optional<std::chrono::steady_clock::time_point> ArrivalOf(msghdr& message) {
+  for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
+       part = CMSG_NXTHDR(&message, part)) {
+    if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_TIMESTAMPNS) continue;
+    timespec stamp{};
+    std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+    timespec wallNow{};
+    ::clock_gettime(CLOCK_REALTIME, &wallNow);
+    const auto age = std::chrono::seconds(wallNow.tv_sec - stamp.tv_sec) +
+                     std::chrono::nanoseconds(wallNow.tv_nsec - stamp.tv_nsec);
+    // A clock set back in between would put the arrival in the future: count it as now.
+    return std::chrono::steady_clock::now() -
+           std::max(std::chrono::steady_clock::duration::zero(),
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(age));
+  }
+  return std::nullopt;
+}
+
 class PosixDatagramSocket final : public DatagramSocket {
  public:
   PosixDatagramSocket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
@@ -38,6 +60,10 @@ class PosixDatagramSocket final : public DatagramSocket {
         0) {
       ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
     }
+    // The kernel's time of arrival of each datagram, so that answers that waited in the buffer
+    // while the program was busy elsewhere count from when they came.
+    const int on = 1;
+    timestamps_ = ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
   }
   ~PosixDatagramSocket() override { ::close(fd_); }
   PosixDatagramSocket(const PosixDatagramSocket&) = delete;
@@ -59,6 +85,10 @@ class PosixDatagramSocket final : public DatagramSocket {
     Fail("sendto " + target.ToString(), errno);
   }
 
+  std::optional<std::chrono::steady_clock::time_point> LastArrival() const override {
+    return lastArrival_;
+  }
+
   std::optional<Datagram> Receive(std::chrono::milliseconds timeout) override {
     pollfd waiting{fd_, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
@@ -70,13 +100,21 @@ class PosixDatagramSocket final : public DatagramSocket {
     // One buffer for every datagram, so that a burst of answers costs no fresh 64 KB each.
     buffer_.resize(kMaxDatagram);
     sockaddr_in from{};
-    socklen_t length = sizeof from;
-    const ssize_t received = ::recvfrom(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&from), &length);
+    iovec piece{buffer_.data(), buffer_.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &piece;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(fd_, &message, MSG_DONTWAIT);
     if (received < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
       Fail("recvfrom", errno);
     }
+    lastArrival_ = timestamps_ ? ArrivalOf(message) : std::nullopt;
     Datagram datagram;
     std::memcpy(datagram.from.address.data(), &from.sin_addr, datagram.from.address.size());
     datagram.from.port = ntohs(from.sin_port);
@@ -103,6 +141,8 @@ class PosixDatagramSocket final : public DatagramSocket {
   int fd_;
   bool broadcast_ = false;
   std::vector<std::uint8_t> buffer_;
+  bool timestamps_ = false;
+  std::optional<std::chrono::steady_clock::time_point> lastArrival_;
 };
 
 }  // namespace

@@ -25,22 +25,11 @@ constexpr std::size_t kMostNames = 32768;
 
 // Who may answer: a server asked directly answers from the address and port it was asked at;
 // behind a broadcast any server answers, from the port that the broadcast went to.
-class Answerers {
- public:
-  void Add(const SsrpTarget& target, bool broadcast) {
-    (broadcast ? broadcastPorts_ : unicast_).push_back(target);
-  }
-
-  bool May(const SsrpTarget& from) const {
-    return std::find(unicast_.begin(), unicast_.end(), from) != unicast_.end() ||
-           std::any_of(broadcastPorts_.begin(), broadcastPorts_.end(),
-                       [&](const SsrpTarget& target) { return target.port == from.port; });
-  }
-
- private:
-  std::vector<SsrpTarget> unicast_;
-  std::vector<SsrpTarget> broadcastPorts_;
-};
+bool MayAnswer(const std::vector<SsrpApplication::Asked>& asked, const SsrpTarget& from) {
+  return std::any_of(asked.begin(), asked.end(), [&](const SsrpApplication::Asked& target) {
+    return target.broadcast ? target.target.port == from.port : target.target == from;
+  });
+}
 
 class SsrpNameList final : public NameList {
  public:
@@ -65,21 +54,27 @@ SsrpApplication::SsrpApplication(std::unique_ptr<DatagramSocket> socket, SsrpSet
                                  SteadyNow now)
     : socket_(std::move(socket)), settings_(std::move(settings)), now_(std::move(now)) {}
 
-std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
+void SsrpApplication::SendRequest() {
   const auto start = now_();
   std::optional<Failure> sendFailure;
   bool sent = false;
-  Answerers answerers;
+  asked_.clear();
   for (const auto& target : settings_.targets) {
     // One unreachable target must not keep the others from being asked.
     try {
-      answerers.Add(target, socket_->SendTo(target, kClntBcastEx));
+      asked_.push_back({target, socket_->SendTo(target, kClntBcastEx)});
       sent = true;
     } catch (const Failure& failure) {
       sendFailure = failure;
     }
   }
   if (!sent && sendFailure) throw *sendFailure;
+  sentAt_ = start;
+}
+
+std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
+  if (!sentAt_) SendRequest();
+  const auto start = *sentAt_;
 
   // A name that comes again (in one reply, from another instance of a server, or from a
   // flood of copies) counts once, so that only distinct names can reach the limit.
@@ -93,7 +88,7 @@ std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
     if (now >= end) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
     const auto datagram = socket_->Receive(left);
-    if (!datagram || !answerers.May(datagram->from)) continue;
+    if (!datagram || !MayAnswer(asked_, datagram->from)) continue;
     auto reply = ParseSsrpReply(datagram->bytes);
     if (!reply) continue;
     for (std::string& name : *reply) {
@@ -103,7 +98,8 @@ std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
       names.resize(kMostNames);
       break;
     }
-    quietEnd = now_() + settings_.quiet;
+    // An answer that waited in the buffer since before this call counts from its arrival.
+    quietEnd = socket_->LastArrival().value_or(now_()) + settings_.quiet;
   }
   return std::make_unique<SsrpNameList>(std::move(names));
 }

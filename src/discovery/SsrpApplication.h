@@ -3,6 +3,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "discovery/DatagramSocket.h"
 #include "discovery/ServerDiscovery.h"
@@ -20,12 +22,25 @@ class SsrpApplication final : public Application {
   SsrpApplication(std::unique_ptr<DatagramSocket> socket, SsrpSettings settings,
                   SteadyNow now = std::chrono::steady_clock::now);
 
+  // Sends the request now; the quiet and the whole wait count from here. Raises a Failure
+  // when no request could be sent at all.
+  void SendRequest();
+
   // The distinct names in the order in which they first came, from the answers of those who
-  // were asked (see Answerers). Raises a Failure when the socket fails or no request could be
-  // sent at all.
+  // were asked: from a target asked directly only, or, for a broadcast, from its port. Sends the
+  // request first unless that was done already. Raises a Failure when the socket fails or no
+  // request could be sent at all.
   std::unique_ptr<NameList> ListAvailableSQLServers() override;
 
+  // A target the request went to, and whether it went there as a broadcast.
+  struct Asked {
+    SsrpTarget target;
+    bool broadcast = false;
+  };
+
  private:
+  std::optional<std::chrono::steady_clock::time_point> sentAt_;
+  std::vector<Asked> asked_;
   std::unique_ptr<DatagramSocket> socket_;
   SsrpSettings settings_;
   SteadyNow now_;
