@@ -37,6 +37,7 @@ namespace {
 Logins ParseCredentials(const std::string& text, Logins defaults) {
   Logins logins = std::move(defaults);
   Login* section = nullptr;
+  bool connection = false;
   std::istringstream lines(text);
   std::string raw;
   int number = 0;
@@ -48,20 +49,31 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
     if (line.front() == '[') {
       if (line.back() != ']') BadLine(number);
       const std::string name = AsciiLower(TrimBlanks(line.substr(1, line.size() - 2)));
+      connection = name == "connection";
       if (name == "primary") {
         section = &logins.primary;
       } else if (name == "fallback") {
         section = &logins.fallback;
-      } else {
+      } else if (!connection) {
         BadLine(number);
       }
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (section == nullptr || equals == std::string_view::npos) BadLine(number);
+    if ((section == nullptr && !connection) || equals == std::string_view::npos) BadLine(number);
     const std::string key = AsciiLower(TrimBlanks(line.substr(0, equals)));
     const std::string value(TrimBlanks(line.substr(equals + 1)));
-    if (key == "user") {
+    if (connection) {
+      if (key == "encrypt") {
+        logins.encryption.encrypt = value;
+      } else if (key == "trust_server_certificate") {
+        logins.encryption.trustServerCertificate = value;
+      } else if (key == "ca_file") {
+        logins.encryption.caFile = value;
+      } else {
+        BadLine(number);
+      }
+    } else if (key == "user") {
       section->user = value;
     } else if (key == "password") {
       section->password = value;

@@ -131,8 +131,9 @@ struct OdbcConnection::Impl {
                                  IntegerAttribute(SQL_MODE_READ_ONLY), 0),
                connection);
     }
+    const EncryptionTexts texts = settings.encryption ? settings.encryption() : EncryptionTexts{};
     const EncryptionSettings encryption =
-        ParseEncryptionSettings(settings.encrypt, settings.trustServerCertificate, settings.caFile);
+        ParseEncryptionSettings(texts.encrypt, texts.trustServerCertificate, texts.caFile);
     const std::string odbcString =
         BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption);
     // The call takes a 16-bit length; cut short, the string would lose its last attributes,
