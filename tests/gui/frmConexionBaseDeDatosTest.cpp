@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtTest>
 #include <algorithm>
@@ -15,7 +13,6 @@
 #include "backup/BackupMessages.h"
 #include "common/Failure.h"
 #include "dbaccess/ConnectionStrings.h"
-#include "dialog/QtFolderPicker.h"
 
 using torvane::Failure;
 using torvane::gui::DialogFixture;
@@ -510,14 +507,14 @@ class frmConexionBaseDeDatosTest : public QObject {
     ShowAndActivate(fixture.form());
     auto* destination = fixture.Find<QLineEdit>("txtDestino");
     destination->setText("escrito");
-    torvane::dialog::QtFolderPicker::CancelNext();
+    fixture.folders.answer.reset();
     QTest::mouseClick(fixture.Find<QPushButton>("cmdExaminar"), Qt::LeftButton);
     QCOMPARE(destination->text(), QString("escrito"));
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    torvane::dialog::QtFolderPicker::AnswerNextWith(folder.path());
+    fixture.folders.answer = "/srv/copias";
     QTest::mouseClick(fixture.Find<QPushButton>("cmdExaminar"), Qt::LeftButton);
-    QCOMPARE(destination->text(), QDir::toNativeSeparators(folder.path()) + "\\");
+    QCOMPARE(destination->text(), QString("/srv/copias\\"));
+    QCOMPARE(fixture.folders.titles.size(), std::size_t{2});
+    QCOMPARE(fixture.folders.titles.back(), std::string("Seleccione la carpeta de destino"));
     QTRY_COMPARE(QApplication::focusWidget(), fixture.Find<QWidget>("cmdAceptar"));
   }
 };
