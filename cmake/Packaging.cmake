@@ -76,9 +76,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TORVANE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# adduser for the maintainer scripts; the FreeTDS ODBC driver is what reaches SQL Server here,
-# but another SQL Server ODBC driver serves as well.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# adduser for the maintainer scripts; Qt's Spanish texts for the window's standard buttons and
+# the folder dialog; the metric-compatible fonts the window is laid out for. The FreeTDS ODBC
+# driver is what reaches SQL Server here, but another SQL Server ODBC driver serves as well.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, qt6-translations-l10n, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${torvane_dist_dir}/debian/postinst ${torvane_dist_dir}/debian/postrm)

@@ -10,6 +10,7 @@
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
+#include "dialog/QtSpanishTexts.h"
 #include "dialog/frmConexionBaseDeDatos.h"
 #include "discovery/SystemApplicationFactory.h"
 #include "settings/NumberLocale.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication application(qtArgc, qtArgv);
+  dialog::InstallSpanishQtTexts(application);
 
   const auto registry = settings::CreateSystemRegistry();
   const settings::NumberLocale locale = settings::NumberLocale::FromUser();

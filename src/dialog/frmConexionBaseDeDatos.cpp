@@ -5,12 +5,12 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <limits>
 
 #include "backup/BackupRun.h"
@@ -113,8 +113,10 @@ void frmConexionBaseDeDatos::CreateControls() {
   const auto button = [this](const char* name, const char* caption) {
     auto* control = new QPushButton(QString::fromUtf8(caption), this);
     control->setObjectName(name);
-    // The window has no default button: Enter must press nothing.
-    control->setAutoDefault(false);
+    // As on Windows, Enter (like Space) presses the button that has the focus. The window is
+    // no QDialog, so an auto-default button is never pressed from another control: Enter in a
+    // text box or a list presses nothing, the window having no default button.
+    control->setAutoDefault(true);
     control->setDefault(false);
     return control;
   };
@@ -196,6 +198,8 @@ void frmConexionBaseDeDatos::CreateControls() {
   Label1->setBuddy(txtBaseDeDatos);
   lblUsuario->setBuddy(txtDestino);
   UseHighlightColour();
+  DescribeControls();
+  FitCaptions();
   for (QLabel* autoSized : {lblInstalacion, Label1, lblUsuario, lblMensaje}) {
     autoSized->adjustSize();
   }
@@ -208,6 +212,33 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboProviders->setFocus(Qt::OtherFocusReason);
 }
 
+// What a screen reader says for each control: its label's text (the button "..." would be read
+// as dots), and what it is for.
+void frmConexionBaseDeDatos::DescribeControls() {
+  struct Description {
+    QWidget* control;
+    const char* name;
+    const char* description;
+  };
+  const Description descriptions[] = {
+      {cboProviders, "Proveedor ADO", "Proveedor OLE DB con el que se conecta con el servidor"},
+      {cboServidor, "Nombre del SERVIDOR",
+       "Servidor SQL Server que hace la copia; la lista muestra los que contestan en la red"},
+      {txtBaseDeDatos, "Base de datos", "Base de datos de la que se hace la copia"},
+      {txtDestino, "Carpeta de destino",
+       "Carpeta, tal como la ve el servidor, en la que este escribe el archivo de la copia"},
+      {cmdExaminar, "Examinar", "Seleccione la carpeta de destino"},
+      {cmdAceptar, "Aceptar", "Hace la copia de seguridad de la base de datos"},
+      {cmdCancelar, "Cancelar", "Cierra el programa sin guardar nada"},
+      {Line1, "", ""},
+  };
+  for (const Description& entry : descriptions) {
+    entry.control->setAccessibleName(QString::fromUtf8(entry.name));
+    entry.control->setAccessibleDescription(QString::fromUtf8(entry.description));
+  }
+  setAccessibleDescription(Label3->text());
+}
+
 // The heading is drawn in the colour of selected items, which follows the operator's scheme.
 void frmConexionBaseDeDatos::UseHighlightColour() {
   for (QLabel* label : {lblInstalacion, Label3}) {
@@ -217,8 +248,46 @@ void frmConexionBaseDeDatos::UseHighlightColour() {
   }
 }
 
+// Esc reaches the window only when no control used it, so an open drop-down list closes
+// itself first, as every platform's list does; otherwise Esc presses the cancel button. A
+// shortcut would take Esc before the list could.
+void frmConexionBaseDeDatos::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    cmdCancelar->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// The boxes of the fixed-size labels were measured for "MS Sans Serif". The font the platform
+// gave instead is measured here: where a caption does not fit its box (a word wider than the
+// box, or more lines than it holds), that label's font shrinks until it does.
+void frmConexionBaseDeDatos::FitCaptions() {
+  constexpr qreal kSmallestPoints = 6;
+  constexpr qreal kStep = 0.25;
+  for (QLabel* label : {Label2, Label3, lblServidor}) {
+    const QString caption = QString(label->text()).remove('&');
+    QFont candidate = font();
+    const auto fits = [&] {
+      const QFontMetrics metrics(candidate);
+      for (const QString& word : caption.split(' ')) {
+        if (metrics.horizontalAdvance(word) > label->width()) return false;
+      }
+      return metrics
+                 .boundingRect(QRect(0, 0, label->width(), label->height()), Qt::TextWordWrap,
+                               caption)
+                 .height() <= label->height();
+    };
+    while (!fits() && candidate.pointSizeF() - kStep >= kSmallestPoints) {
+      candidate.setPointSizeF(candidate.pointSizeF() - kStep);
+    }
+    label->setFont(candidate);
+  }
+}
+
 void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && Label2 != nullptr) FitCaptions();
   if (event->type() == QEvent::PaletteChange && lblInstalacion != nullptr) UseHighlightColour();
 }
 
@@ -235,10 +304,6 @@ void frmConexionBaseDeDatos::ConnectEvents() {
   connect(cmdExaminar, &QPushButton::clicked, this, [this] { cmdExaminar_Click(); });
   connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
   connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
-
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, cmdCancelar, &QPushButton::click);
 }
 
 void frmConexionBaseDeDatos::Form_Load() {

@@ -91,9 +91,12 @@ class frmConexionBaseDeDatos : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void UseHighlightColour();
+  void DescribeControls();
+  void FitCaptions();
   void CreateControls();
   void Place(QWidget* control, int left, int top, int width, int height);
   void PlaceAutoSized(QLabel* label, int left, int top);

@@ -1,11 +1,15 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtTest>
@@ -118,6 +122,37 @@ class frmConexionBaseDeDatosTest : public QObject {
     }
     const QRect needed = metrics.boundingRect(label->rect(), Qt::TextWordWrap, caption);
     QCOMPARE((needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing(), lines);
+  }
+
+  // Whatever font the platform gives, the fixed boxes still hold their captions: here the
+  // wider DejaVu fonts of a machine without Liberation, and a large size.
+  void captionsFitWithAnyFont_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("points");
+    QTest::newRow("DejaVu Sans") << "DejaVu Sans" << 8.0;
+    QTest::newRow("DejaVu Serif") << "DejaVu Serif" << 8.0;
+    QTest::newRow("DejaVu Sans large") << "DejaVu Sans" << 11.0;
+  }
+
+  void captionsFitWithAnyFont() {
+    QFETCH(QString, family);
+    QFETCH(qreal, points);
+    DialogFixture fixture;
+    QFont font(family);
+    font.setPointSizeF(points);
+    fixture.form().setFont(font);
+    for (const char* name : {"Label2", "Label3", "lblServidor"}) {
+      auto* label = fixture.Find<QLabel>(name);
+      QCOMPARE(QFontInfo(label->font()).family(), family);
+      const QFontMetrics metrics = label->fontMetrics();
+      const QString caption = QString(label->text()).remove('&');
+      for (const QString& word : caption.split(' ')) {
+        QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
+      }
+      QVERIFY2(metrics.boundingRect(label->rect(), Qt::TextWordWrap, caption).height() <=
+                   label->height(),
+               name);
+    }
   }
 
   void window() {
@@ -305,6 +340,139 @@ class frmConexionBaseDeDatosTest : public QObject {
     QCOMPARE(fixture.connections.attempts(), 0);
     QVERIFY(fixture.boxes.empty());
     QVERIFY(fixture.form().isVisible());
+  }
+
+  // A list that is open takes the first Esc to close itself; only the next one closes the
+  // window, as on every platform.
+  void escClosesAnOpenListFirst_data() {
+    QTest::addColumn<QString>("list");
+    QTest::newRow("cboProviders") << "cboProviders";
+    QTest::newRow("cboServidor") << "cboServidor";
+  }
+
+  void escClosesAnOpenListFirst() {
+    QFETCH(QString, list);
+    DialogFixture fixture;
+    fixture.servers.names = {"SRV1", "SRV2"};
+    fixture.Store(kSqlServer, "", "", "");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    auto* combo = fixture.Find<QComboBox>(list.toUtf8().constData());
+    QVERIFY(combo->count() > 0);
+    FocusOf(combo)->setFocus();
+    combo->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::qWait(50);
+    QVERIFY2(fixture.form().isVisible(), "the first Esc only closes the list");
+    // Qt's offscreen platform leaves the closed list the active window; a desktop gives the
+    // activation back to the window.
+    ShowAndActivate(fixture.form());
+    QTest::keyClick(FocusOf(combo), Qt::Key_Escape);
+    QTRY_VERIFY(!fixture.form().isVisible());
+  }
+
+  // As on Windows: the focused button takes Enter and Space; Esc presses Cancelar.
+  void enterAndSpacePressTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* button : {"cmdAceptar", "cmdCancelar", "cmdExaminar"}) {
+      QTest::newRow(qPrintable(QString(button) + " Enter")) << button << int(Qt::Key_Return);
+      QTest::newRow(qPrintable(QString(button) + " keypad Enter")) << button << int(Qt::Key_Enter);
+      QTest::newRow(qPrintable(QString(button) + " Space")) << button << int(Qt::Key_Space);
+    }
+  }
+
+  void enterAndSpacePressTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QSignalSpy aceptar(fixture.Find<QPushButton>("cmdAceptar"), &QPushButton::clicked);
+    QSignalSpy cancelar(fixture.Find<QPushButton>("cmdCancelar"), &QPushButton::clicked);
+    QSignalSpy examinar(fixture.Find<QPushButton>("cmdExaminar"), &QPushButton::clicked);
+    torvane::dialog::QtFolderPicker::CancelNext();
+    fixture.Find<QWidget>(button.toUtf8().constData())->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_COMPARE(aceptar.count() + cancelar.count() + examinar.count(), 1);
+    QCOMPARE(aceptar.count(), button == "cmdAceptar" ? 1 : 0);
+    QCOMPARE(cancelar.count(), button == "cmdCancelar" ? 1 : 0);
+    QCOMPARE(examinar.count(), button == "cmdExaminar" ? 1 : 0);
+    if (button == "cmdAceptar") {
+      QCOMPARE(fixture.boxes.size(), std::size_t{1});
+      QCOMPARE(fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
+    }
+    QCOMPARE(fixture.form().isVisible(), button != "cmdCancelar");
+  }
+
+  void escOnTheWindowPressesCancelar() {
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QSignalSpy cancelar(fixture.Find<QPushButton>("cmdCancelar"), &QPushButton::clicked);
+    fixture.Find<QWidget>("txtBaseDeDatos")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(cancelar.count(), 1);
+    QTRY_VERIFY(!fixture.form().isVisible());
+  }
+
+  // A screen reader reads each control by its label, never by its caption "...".
+  void accessibleNamesAndDescriptions_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cboProviders") << "cboProviders"
+                                  << "Proveedor ADO";
+    QTest::newRow("cboServidor") << "cboServidor"
+                                 << "Nombre del SERVIDOR";
+    QTest::newRow("txtBaseDeDatos") << "txtBaseDeDatos"
+                                    << "Base de datos";
+    QTest::newRow("txtDestino") << "txtDestino"
+                                << "Carpeta de destino";
+    QTest::newRow("cmdExaminar") << "cmdExaminar"
+                                 << "Examinar";
+    QTest::newRow("cmdAceptar") << "cmdAceptar"
+                                << "Aceptar";
+    QTest::newRow("cmdCancelar") << "cmdCancelar"
+                                 << "Cancelar";
+  }
+
+  void accessibleNamesAndDescriptions() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(fixture.Find<QWidget>(control.toUtf8().constData()));
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
+    // The window itself says what it asks for.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&fixture.form());
+    QCOMPARE(window->text(QAccessible::Name),
+             QString("Torvane 2000 - Copia de seguridad de Base de Datos"));
+    QCOMPARE(window->text(QAccessible::Description), fixture.Find<QLabel>("Label3")->text());
+  }
+
+  // Every control the operator can reach through the accessibility tree has a name.
+  void everyFocusableControlHasAnAccessibleName() {
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&fixture.form());
+    int focusable = 0;
+    for (int i = 0; i < window->childCount(); ++i) {
+      QAccessibleInterface* child = window->child(i);
+      if (!child->state().focusable) continue;
+      ++focusable;
+      QVERIFY2(!child->text(QAccessible::Name).isEmpty(),
+               qPrintable(child->object()->objectName()));
+      QVERIFY(child->text(QAccessible::Name) != "...");
+    }
+    QCOMPARE(focusable, static_cast<int>(std::size(kTabOrder)));
   }
 
   void providerListTakesNoTyping() {
