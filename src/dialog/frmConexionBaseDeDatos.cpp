@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -11,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
+#include <exception>
 #include <limits>
+#include <thread>
 
 #include "backup/BackupRun.h"
 #include "common/Failure.h"
@@ -64,6 +68,46 @@ QFont FixedPitch() {
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
+
+// Drops the operator's input to the program, and any request to close the window, while it
+// is installed.
+class InputBlocker : public QObject {
+ public:
+  explicit InputBlocker(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+  ~InputBlocker() override { qApp->removeEventFilter(this); }
+  InputBlocker(const InputBlocker&) = delete;
+  InputBlocker& operator=(const InputBlocker&) = delete;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::ContextMenu:
+        return true;
+      case QEvent::Close:
+        if (target == &window_ || target == static_cast<QObject*>(window_.windowHandle())) {
+          event->ignore();
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -469,6 +513,24 @@ void frmConexionBaseDeDatos::DoEvents() {
 void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
                                          const std::string& title) {
   services_.messages.Show(this, text, icon, title);
+}
+
+void frmConexionBaseDeDatos::RunKeepingWindowAlive(const std::function<void()>& work) {
+  std::exception_ptr failure;
+  QEventLoop loop;
+  const InputBlocker blocker(*this);
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Queued, so that it also ends a loop that has not started yet.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void frmConexionBaseDeDatos::LogSuccess(const std::string& text) {

@@ -12,8 +12,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "DialogFixture.h"
 #include "backup/BackupMessages.h"
@@ -45,6 +49,32 @@ const char* const kTabOrder[] = {"cboProviders", "cboServidor", "txtBaseDeDatos"
 QWidget* FocusOf(QWidget* control) {
   return control->focusProxy() ? control->focusProxy() : control;
 }
+
+// Waits, on the statement's thread, for the window's thread to have looked.
+void WaitFor(const std::atomic<bool>& flag) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!flag && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Counts the paints of the window while it exists.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+  ~PaintCounter() override { window_.removeEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // Qt's offscreen platform, which has no screen to show, stops at the request to paint.
+    if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) ++paints;
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -597,7 +627,9 @@ class frmConexionBaseDeDatosTest : public QObject {
     // Text boxes carry a pointer of their own, which would otherwise hide the hourglass over
     // them.
     QStringList notBusy;
-    fixture.connections.OnExecute([&](const std::string&) {
+    // Looked at from the window's own thread, while the statement runs on another.
+    std::atomic<bool> seen = false;
+    const auto look = [&] {
       busy = form.testAttribute(Qt::WA_SetCursor) && form.cursor().shape() == Qt::WaitCursor;
       for (QWidget* control : form.findChildren<QWidget*>()) {
         if (control->window() != &form) continue;
@@ -605,6 +637,11 @@ class frmConexionBaseDeDatosTest : public QObject {
           notBusy << control->objectName() + "/" + control->parentWidget()->objectName();
         }
       }
+      seen = true;
+    };
+    fixture.connections.OnExecute([&](const std::string&) {
+      QMetaObject::invokeMethod(&form, look, Qt::QueuedConnection);
+      WaitFor(seen);
     });
     QVERIFY(form.cmdAceptar_Click());
     QVERIFY(busy);
@@ -615,6 +652,56 @@ class frmConexionBaseDeDatosTest : public QObject {
     }
     QCOMPARE(fixture.Find<QComboBox>("cboServidor")->lineEdit()->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  // The statement may run for half an hour: meanwhile the window goes on handling its own
+  // events (here a timer; painting and the desktop's pings likewise), while the operator's
+  // clicks, keys and the close button do nothing.
+  void theWindowStaysAliveAndDeafWhileTheStatementRuns() {
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    auto& form = fixture.form();
+    std::atomic<bool> done = false;
+    int paints = 0;
+    // Queued from the statement's thread, as any event that arrives while it runs.
+    const auto meanwhile = [&] {
+      QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+      QTest::keyClick(fixture.Find<QWidget>("txtBaseDeDatos"), Qt::Key_Escape);
+      QTest::keyClick(fixture.Find<QWidget>("txtBaseDeDatos"), Qt::Key_X);
+      form.windowHandle()->close();
+      PaintCounter counter(form);
+      form.update();
+      QTRY_VERIFY(counter.paints > 0);
+      paints = counter.paints;
+      done = true;
+    };
+    fixture.connections.OnExecute([&](const std::string&) {
+      QMetaObject::invokeMethod(&form, meanwhile, Qt::QueuedConnection);
+      WaitFor(done);
+    });
+    QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+    QVERIFY(done);
+    QVERIFY(paints > 0);
+    QCOMPARE(fixture.connections.attempts(), 1);
+    QCOMPARE(fixture.boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
+    QCOMPARE(fixture.Find<QLineEdit>("txtBaseDeDatos")->text(), QString("Torvane2k"));
+    QVERIFY(form.isVisible());
+  }
+
+  void aFailingStatementStillReportsItsFailure() {
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    const Failure full(3202, "Write on the backup device failed.", "FreeTDS, SQL Server");
+    fixture.connections.FailOn(1, ConnectionOp::Execute, full);
+    fixture.form().Form_Load();
+    QVERIFY(!fixture.form().cmdAceptar_Click());
+    QCOMPARE(fixture.boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.boxes[0].text,
+             QString::fromStdString(torvane::backup::ErrorReportText(full)).remove('\r'));
+    QVERIFY(fixture.form().FailureReported());
   }
 
   void messagesOfARun_data() {
