@@ -14,12 +14,16 @@ function(torvane_gtest target)
     PROPERTIES ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
 endfunction()
 
-# Any other test command, with the same guarded environment.
+# Any other test command, with the same guarded environment. An entry whose cases were all
+# skipped shows as skipped: a GoogleTest executable linked with gtest_skip_main ends with
+# status 77, and QtTest's totals say that nothing passed or failed.
 function(torvane_add_test name)
   cmake_parse_arguments(ARG "" "" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
+    ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}"
+    SKIP_RETURN_CODE 77
+    SKIP_REGULAR_EXPRESSION "Totals: 0 passed, 0 failed, [1-9][0-9]* skipped")
 endfunction()
 
 # A libFuzzer target, built only in the clang "fuzz" preset; scripts/fuzz runs each briefly.

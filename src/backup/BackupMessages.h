@@ -6,7 +6,10 @@
 
 namespace torvane::backup {
 
+// Every text of the backup run.
+
 inline constexpr const char* kBackupSucceeded = "Copia de base de datos exitosa";
+inline constexpr const char* kErrorReportHeading = "Se obtuvo el siguiente error: ";
 
 // The line an unattended success leaves in a log: the success message and the file's path.
 std::string UnattendedSuccessText(const std::string& target);

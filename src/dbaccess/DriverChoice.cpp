@@ -9,9 +9,10 @@ namespace torvane::dbaccess {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kPreferred{
+constexpr std::array<std::string_view, 5> kPreferred{
     "ODBC Driver 18 for SQL Server",
     "ODBC Driver 17 for SQL Server",
+    "SQL Server Native Client 11.0",
     "FreeTDS",
     "SQL Server",
 };

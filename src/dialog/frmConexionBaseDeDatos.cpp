@@ -19,6 +19,7 @@
 
 #include "backup/BackupRun.h"
 #include "common/Failure.h"
+#include "dialog/DialogTexts.h"
 #include "dialog/QtBackupHost.h"
 #include "dialog/QtDatabaseDiscoveryHost.h"
 #include "dialog/QtFolderChooserHost.h"
@@ -30,6 +31,7 @@
 #include "dialog/QtWindowIcon.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
+#include "discovery/DiscoveryMessages.h"
 #include "discovery/ServerDiscovery.h"
 #include "startup/FormLoad.h"
 
@@ -122,7 +124,7 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidge
       databaseDiscoveryHost_(std::make_unique<QtDatabaseDiscoveryHost>(*this)),
       folderChooserHost_(std::make_unique<QtFolderChooserHost>(*this)) {
   setObjectName("frmConexionBaseDeDatos");
-  setWindowTitle("Torvane 2000 - Copia de seguridad de Base de Datos");
+  setWindowTitle(kWindowTitle);
   setWindowIcon(QtWindowIcon());
   setFont(SansSerif(8));
   setAutoFillBackground(true);
@@ -172,13 +174,11 @@ void frmConexionBaseDeDatos::CreateControls() {
     return control;
   };
 
-  lblInstalacion = label("lblInstalacion", "Torvane 2000");
+  lblInstalacion = label("lblInstalacion", kInstallationHeading);
   lblInstalacion->setFont(SansSerif(13.5));
   PlaceAutoSized(lblInstalacion, 135, 135);
 
-  Label3 = label("Label3",
-                 "Informe los datos para realizar la conexi\u00f3n, si no los conoce consulte al "
-                 "Administrador del sistema.");
+  Label3 = label("Label3", kInstructions);
   Label3->setWordWrap(true);
   Place(Label3, 135, 630, 5955, 375);
 
@@ -186,7 +186,7 @@ void frmConexionBaseDeDatos::CreateControls() {
   Line1->setObjectName("Line1");
   Place(Line1, 135, 1080, 6030 - 135 + 15, 15);
 
-  Label2 = label("Label2", "&Proveedor ADO");
+  Label2 = label("Label2", kProviderCaption);
   Label2->setWordWrap(true);
   Place(Label2, 135, 1215, 735, 375);
 
@@ -194,12 +194,12 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboProviders->setObjectName("cboProviders");
   cboProviders->setEditable(false);
   cboProviders->setFont(FixedPitch());
-  cboProviders->addItem("Microsoft Jet 4.0 OLE DB Provider");
-  cboProviders->addItem("Microsoft OLE DB Provider for SQL Server");
+  cboProviders->addItem(kJetProvider);
+  cboProviders->addItem(kSqlServerProvider);
   cboProviders->setCurrentIndex(-1);
   Place(cboProviders, 945, 1215, 5100, 360);
 
-  lblServidor = label("lblServidor", "&Nombre del SERVIDOR");
+  lblServidor = label("lblServidor", kServerCaption);
   Place(lblServidor, 105, 1890, 1740, 195);
 
   cboServidor = new QComboBox(this);
@@ -212,28 +212,28 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboServidor->setFont(FixedPitch());
   Place(cboServidor, 1935, 1770, 4065, 360);
 
-  Label1 = label("Label1", "&Base de datos");
+  Label1 = label("Label1", kDatabaseCaption);
   PlaceAutoSized(Label1, 825, 2370);
 
-  txtBaseDeDatos = textBox("txtBaseDeDatos", "Torvane2k");
+  txtBaseDeDatos = textBox("txtBaseDeDatos", kDefaultDatabase);
   Place(txtBaseDeDatos, 1935, 2280, 2340, 360);
 
-  lblUsuario = label("lblUsuario", "Carpeta de &destino");
+  lblUsuario = label("lblUsuario", kDestinationCaption);
   PlaceAutoSized(lblUsuario, 105, 2910);
 
   txtDestino = textBox("txtDestino", "");
   Place(txtDestino, 90, 3135, 5535, 360);
 
-  cmdExaminar = button("cmdExaminar", "...");
+  cmdExaminar = button("cmdExaminar", kBrowseCaption);
   Place(cmdExaminar, 5715, 3150, 285, 330);
 
-  cmdAceptar = button("cmdAceptar", "&Aceptar");
+  cmdAceptar = button("cmdAceptar", kAcceptCaption);
   Place(cmdAceptar, 3465, 4065, 1230, 375);
 
-  cmdCancelar = button("cmdCancelar", "&Cancelar");
+  cmdCancelar = button("cmdCancelar", kCancelCaption);
   Place(cmdCancelar, 4815, 4065, 1230, 375);
 
-  lblMensaje = label("lblMensaje", "...");
+  lblMensaje = label("lblMensaje", kMessageCaption);
   PlaceAutoSized(lblMensaje, 60, 4260);
 
   // A label's access key moves the focus to the next control in tab order.
@@ -259,25 +259,24 @@ void frmConexionBaseDeDatos::CreateControls() {
 // What a screen reader says for each control: its label's text (the button "..." would be read
 // as dots), and what it is for.
 void frmConexionBaseDeDatos::DescribeControls() {
+  const auto caption = [](const char* text) { return QString::fromUtf8(text).remove('&'); };
   struct Description {
     QWidget* control;
-    const char* name;
+    QString name;
     const char* description;
   };
   const Description descriptions[] = {
-      {cboProviders, "Proveedor ADO", "Proveedor OLE DB con el que se conecta con el servidor"},
-      {cboServidor, "Nombre del SERVIDOR",
-       "Servidor SQL Server que hace la copia; la lista muestra los que contestan en la red"},
-      {txtBaseDeDatos, "Base de datos", "Base de datos de la que se hace la copia"},
-      {txtDestino, "Carpeta de destino",
-       "Carpeta, tal como la ve el servidor, en la que este escribe el archivo de la copia"},
-      {cmdExaminar, "Examinar", "Seleccione la carpeta de destino"},
-      {cmdAceptar, "Aceptar", "Hace la copia de seguridad de la base de datos"},
-      {cmdCancelar, "Cancelar", "Cierra el programa sin guardar nada"},
-      {Line1, "", ""},
+      {cboProviders, caption(kProviderCaption), kProviderDescription},
+      {cboServidor, caption(kServerCaption), kServerDescription},
+      {txtBaseDeDatos, caption(kDatabaseCaption), kDatabaseDescription},
+      {txtDestino, caption(kDestinationCaption), kDestinationDescription},
+      {cmdExaminar, kBrowseAccessibleName, discovery::kFolderChooserTitle},
+      {cmdAceptar, caption(kAcceptCaption), kAcceptDescription},
+      {cmdCancelar, caption(kCancelCaption), kCancelDescription},
+      {Line1, QString(), ""},
   };
   for (const Description& entry : descriptions) {
-    entry.control->setAccessibleName(QString::fromUtf8(entry.name));
+    entry.control->setAccessibleName(entry.name);
     entry.control->setAccessibleDescription(QString::fromUtf8(entry.description));
   }
   setAccessibleDescription(Label3->text());
@@ -395,8 +394,7 @@ std::string frmConexionBaseDeDatos::ProviderText() const {
 void frmConexionBaseDeDatos::SetProviderText(const std::string& text) {
   const int index = cboProviders->findText(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (index < 0) {
-    throw Failure(kInvalidPropertyValue, "El valor de la propiedad no es v\u00e1lido",
-                  "frmConexionBaseDeDatos");
+    throw Failure(kInvalidPropertyValue, kInvalidPropertyValueText, "frmConexionBaseDeDatos");
   }
   cboProviders->setCurrentIndex(index);
   cboProviders_Click();

@@ -1,5 +1,7 @@
 #include "discovery/BrowseFolderModule.h"
 
+#include "discovery/DiscoveryMessages.h"
+
 #include <exception>
 
 namespace torvane::discovery {

@@ -17,8 +17,6 @@ class FolderPicker {
 // this machine's: the path goes to the database server, which writes the backup file.
 bool BrowseFolder(FolderPicker& picker, const std::string& title, std::string& path);
 
-inline constexpr const char* kFolderChooserTitle = "Seleccione la carpeta de destino";
-
 // What the folder chooser needs of the dialog.
 class FolderChooserHost {
  public:

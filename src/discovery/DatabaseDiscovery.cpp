@@ -7,13 +7,11 @@
 #include "common/Text.h"
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
+#include "discovery/DiscoveryMessages.h"
 
 namespace torvane::discovery {
 
 namespace {
-
-constexpr const char* kFailureMessage =
-    "Error al recuperar la lista de bases de datos del servidor";
 
 void SetNormalPointer(DatabaseDiscoveryHost& host) {
   host.SetPointer(Pointer::Default);
@@ -56,12 +54,12 @@ void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory&
     SetNormalPointer(host);
   } catch (const Failure& failure) {
     SetNormalPointer(host);
-    host.ShowMessage(std::string(kFailureMessage) + "\r\n" + failure.description(),
+    host.ShowMessage(std::string(kDatabaseListFailure) + "\r\n" + failure.description(),
                      MessageIcon::Warning, applicationTitle);
   } catch (const std::exception& failure) {
     SetNormalPointer(host);
-    host.ShowMessage(std::string(kFailureMessage) + "\r\n" + failure.what(), MessageIcon::Warning,
-                     applicationTitle);
+    host.ShowMessage(std::string(kDatabaseListFailure) + "\r\n" + failure.what(),
+                     MessageIcon::Warning, applicationTitle);
   }
 }
 

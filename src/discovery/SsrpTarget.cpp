@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/Failure.h"
+#include "discovery/DiscoveryMessages.h"
 #include "discovery/SsrpFailure.h"
 
 namespace torvane::discovery {
@@ -11,7 +12,7 @@ namespace torvane::discovery {
 namespace {
 
 [[noreturn]] void Malformed(std::string_view entry) {
-  throw Failure(-1, "Destino SSRP no válido: \"" + std::string(entry) + "\"", kSsrpSource);
+  throw Failure(-1, std::string(kBadSsrpTarget) + "\"" + std::string(entry) + "\"", kSsrpSource);
 }
 
 std::string_view Trim(std::string_view text) {

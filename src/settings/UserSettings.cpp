@@ -5,6 +5,7 @@
 
 #include "common/ApplicationName.h"
 #include "common/Failure.h"
+#include "settings/SettingsMessages.h"
 
 namespace torvane::settings {
 
@@ -31,8 +32,8 @@ class OpenedKey {
 };
 
 Failure SaveFailure(long code, const std::string& section, const std::string& key) {
-  return Failure(static_cast<std::int32_t>(code),
-                 "No se pudo guardar la configuración " + section + "\\" + key, ApplicationName());
+  return Failure(static_cast<std::int32_t>(code), std::string(kSaveFailed) + section + "\\" + key,
+                 ApplicationName());
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ HKEY PredefinedRoot(RegistryHandle key) {
   }
 }
 
+// The machine-wide values are read and written in the 32-bit view of the registry: on 64-bit
+// Windows that is where 32-bit programs, the application's own among them, keep theirs under
+// HKEY_LOCAL_MACHINE\Software. HKEY_CURRENT_USER\Software is one view for both kinds of
+// program, so the flag changes nothing there. The rights are those that RegOpenKeyA and
+// RegCreateKeyA ask for.
+constexpr REGSAM kAccess = MAXIMUM_ALLOWED | KEY_WOW64_32KEY;
+
 bool IsText(std::uint32_t type) {
   return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
 }
@@ -103,8 +110,13 @@ long Win32Registry::RegOpenKey(RegistryHandle root, const std::string& subKey,
   const HKEY parent = Find(root);
   if (parent == nullptr) return kErrorInvalidHandle;
   if (result == nullptr) return kErrorInvalidParameter;
+  // As RegOpenKeyA does, an empty subkey names the key itself.
+  if (subKey.empty()) {
+    *result = root;
+    return kErrorSuccess;
+  }
   HKEY opened = nullptr;
-  const LONG status = ::RegOpenKeyA(parent, ToAnsi(subKey).c_str(), &opened);
+  const LONG status = ::RegOpenKeyExA(parent, ToAnsi(subKey).c_str(), 0, kAccess, &opened);
   if (status != ERROR_SUCCESS) return status;
   *result = Adopt(parent, root, opened);
   return kErrorSuccess;
@@ -116,7 +128,9 @@ long Win32Registry::RegCreateKey(RegistryHandle root, const std::string& subKey,
   if (parent == nullptr) return kErrorInvalidHandle;
   if (result == nullptr) return kErrorInvalidParameter;
   HKEY created = nullptr;
-  const LONG status = ::RegCreateKeyA(parent, ToAnsi(subKey).c_str(), &created);
+  const LONG status =
+      ::RegCreateKeyExA(parent, ToAnsi(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        kAccess, nullptr, &created, nullptr);
   if (status != ERROR_SUCCESS) return status;
   *result = Adopt(parent, root, created);
   return kErrorSuccess;

@@ -5,6 +5,7 @@
 
 #include "settings/StoredLayout.h"
 #include "startup/ArgumentText.h"
+#include "startup/StartupMessages.h"
 
 namespace torvane::startup {
 
@@ -38,7 +39,7 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
     host.SetClaveRegistro(clave);
   }
   if (numero != 0) {
-    host.SetInstalacionCaption(host.InstalacionCaption() + " (Instalaci\u00f3n #" +
+    host.SetInstalacionCaption(host.InstalacionCaption() + kInstallationMark +
                                std::to_string(numero) + ")");
     host.RepaintInstalacion();
   }

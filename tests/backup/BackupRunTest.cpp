@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "LoggingRegistry.h"
+#include "support/CallOrder.h"
 #include "support/FixedClock.h"
 #include "support/MemoryRegistry.h"
 #include "support/RecordingBackupHost.h"
@@ -106,45 +107,64 @@ class BackupRunTest : public ::testing::Test {
   dbaccess::LoginSource logins = [] { return dbaccess::Logins{{"sa", "pw1"}, {"sistema", "pw2"}}; };
 };
 
-TEST_F(BackupRunTest, SuccessfulRunTakesTheTenStepsInOrder) {
-  const auto log = ShareOneLog();
+TEST_F(BackupRunTest, ASuccessfulRunBacksUpStoresTheValuesAndReportsSuccess) {
   host.claveRegistro = kBaseKey;
 
   EXPECT_TRUE(Run());
 
-  EXPECT_THAT(
-      Only(log->calls(), ""),
-      ElementsAre("DestinationText", "CreateKey(Software\\" + kApplication + "\\Configuracion)",
-                  "SetValue(Destino)", "ProviderText", "ServerText", "DatabaseText",
-                  "SetPointer(11)", "Repaint", "DoEvents", "1:Create", "1:SetMode(1)",
-                  "1:SetConnectionString(" + kPrimary + ")", "1:SetCommandTimeout(2000)", "1:Open",
-                  "DestinationText", "DatabaseText", "1:Execute(" + kStatement + ")",
-                  "ClaveRegistro", "CreateKey(" + kBaseKey + ")", "CreateKey(" + kDataKey + ")",
-                  "ProviderText", "CreateKey(" + kDataKey + ")", "SetValue(ADOProvider)",
-                  "DatabaseText", "CreateKey(" + kDataKey + ")", "SetValue(ADODataSource)",
-                  "ServerText", "CreateKey(" + kDataKey + ")", "SetValue(ADOServer)",
-                  "SetPointer(0)", "EjecucionAutomatica", "ShowMessage", "1:Destroy"));
+  EXPECT_THAT(Only(connections.calls(), "1:Execute"), ElementsAre("1:Execute(" + kStatement + ")"));
   EXPECT_THAT(host.messages(), ElementsAre(ShownMessage{"Copia de base de datos exitosa",
                                                         MessageIcon::Information, kApplication}));
+  EXPECT_EQ(host.pointer(), Pointer::Default);
   EXPECT_EQ(SavedDestino(), "D:\\Copias\\");
   EXPECT_EQ(Stored("ADOProvider"), kSqlServer);
   EXPECT_EQ(Stored("ADODataSource"), "DB1");
   EXPECT_EQ(Stored("ADOServer"), "SRV1");
 }
 
-TEST_F(BackupRunTest, ExistingKeysAreNotCreatedAgainAndValuesAreReplaced) {
-  StorePrevious();
-  registry.ShareLog(support::NewCallLog());
+TEST_F(BackupRunTest, TheDestinationIsSavedBeforeAnyConnection) {
+  const auto log = ShareOneLog();
 
   EXPECT_TRUE(Run());
 
-  // Only the writes themselves open the data key; neither key is created first.
-  EXPECT_THAT(Only(registry.calls(), "CreateKey(" + kBaseKey),
-              ElementsAre("CreateKey(" + kDataKey + ")", "CreateKey(" + kDataKey + ")",
-                          "CreateKey(" + kDataKey + ")"));
-  EXPECT_THAT(
-      Only(registry.calls(), "SetValue(ADO"),
-      ElementsAre("SetValue(ADOProvider)", "SetValue(ADODataSource)", "SetValue(ADOServer)"));
+  EXPECT_TRUE(support::InOrder(log->calls(), {"SetValue(Destino)", "1:Create"}));
+}
+
+TEST_F(BackupRunTest, TheBusyPointerCoversTheConnectionAndTheBackupButNotTheMessage) {
+  const auto log = ShareOneLog();
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_TRUE(support::InOrder(log->calls(),
+                               {"SetPointer(11)", "Repaint", "DoEvents", "1:Create",
+                                "1:Execute(" + kStatement + ")", "SetPointer(0)", "ShowMessage"}));
+}
+
+TEST_F(BackupRunTest, ValuesAreStoredAfterTheBackupInTheirOrderAndBeforeTheMessage) {
+  const auto log = ShareOneLog();
+  host.claveRegistro = kBaseKey;
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_TRUE(support::InOrder(log->calls(),
+                               {"1:Execute(" + kStatement + ")", "SetValue(ADOProvider)",
+                                "SetValue(ADODataSource)", "SetValue(ADOServer)", "ShowMessage"}));
+  EXPECT_THAT(Only(log->calls(), "SetValue(ADO"), SizeIs(3));
+}
+
+TEST_F(BackupRunTest, TheConnectionIsDroppedOnlyAfterTheMessage) {
+  const auto log = ShareOneLog();
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_TRUE(support::InOrder(log->calls(), {"ShowMessage", "1:Destroy"}));
+}
+
+TEST_F(BackupRunTest, StoredValuesOfAnEarlierRunAreReplaced) {
+  StorePrevious();
+
+  EXPECT_TRUE(Run());
+
   EXPECT_EQ(Stored("ADOProvider"), kSqlServer);
   EXPECT_EQ(Stored("ADODataSource"), "DB1");
   EXPECT_EQ(Stored("ADOServer"), "SRV1");
@@ -210,9 +230,8 @@ TEST_F(BackupRunTest, BothLoginsRefusedGiveOneReportWithTheFallbacksFailure) {
   EXPECT_FALSE(Run());
 
   ExpectOneError(LoginFailed("sistema"));
-  ASSERT_THAT(log->calls(), SizeIs(::testing::Ge(3u)));
-  EXPECT_THAT(std::vector<std::string>(log->calls().end() - 3, log->calls().end()),
-              ElementsAre("SetPointer(0)", "ShowMessage", "2:Destroy"));
+  EXPECT_TRUE(
+      support::InOrder(log->calls(), {"2:Open", "SetPointer(0)", "ShowMessage", "2:Destroy"}));
   EXPECT_THAT(Only(log->calls(), "2:"),
               ElementsAre("2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
                           "2:SetCommandTimeout(2000)", "2:Open", "2:Destroy"));

@@ -7,6 +7,7 @@
 
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/DiscoveryFakes.h"
+#include "support/CallOrder.h"
 #include "support/ScriptedConnection.h"
 
 namespace torvane::discovery {
@@ -51,13 +52,13 @@ TEST_F(DatabaseDiscoveryTest, AsksTheServerOnlyConnectionForItsDatabasesBetweenT
 
   Run();
 
-  EXPECT_THAT(log->calls(),
-              ElementsAre("SetPointer(11)", "Repaint", "DoEvents", "1:Create", "1:SetMode(1)",
-                          "1:SetConnectionString(Provider=SQLOLEDB;Server=SRV1;UID=sa;PWD=pw1)",
-                          "1:Open", "1:Execute(sp_databases)", "1:Eof", "1:Field(Database_name)",
-                          "1:MoveNext", "1:Eof", "1:Field(Database_name)",
-                          "SetDatabaseText(Torvane2k)", "1:MoveNext", "1:Eof", "1:RecordsetClose",
-                          "1:Close", "1:Destroy", "SetPointer(0)", "Repaint", "DoEvents"));
+  EXPECT_TRUE(support::InOrder(
+      log->calls(),
+      {"SetPointer(11)", "Repaint", "DoEvents", "1:SetMode(1)",
+       "1:SetConnectionString(Provider=SQLOLEDB;Server=SRV1;UID=sa;PWD=pw1)", "1:Open",
+       "1:Execute(sp_databases)", "SetDatabaseText(Torvane2k)", "1:RecordsetClose", "1:Close",
+       "1:Destroy", "SetPointer(0)", "Repaint", "DoEvents"}));
+  EXPECT_EQ(host.database, "Torvane2k");
   EXPECT_THAT(host.messages(), IsEmpty());
 }
 

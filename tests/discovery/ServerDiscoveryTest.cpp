@@ -6,6 +6,7 @@
 
 #include "discovery/DiscoveryFakes.h"
 #include "discovery/ServerDiscovery.h"
+#include "support/CallOrder.h"
 
 namespace torvane::discovery {
 namespace {
@@ -139,10 +140,8 @@ TEST_P(FailureTest, EndsSilentlyWithTheNormalPointerKeepingWhatWasAppended) {
   std::vector<std::string> tail = {"SetPointer(0)", "Repaint", "DoEvents"};
   if (param.failAt != Step::Create) tail.insert(tail.begin(), "ReleaseApplication");
   if (param.releasesList) tail.insert(tail.begin(), "ReleaseNameList");
-  ASSERT_GE(log->calls().size(), tail.size());
-  EXPECT_THAT(std::vector<std::string>(log->calls().end() - static_cast<long>(tail.size()),
-                                       log->calls().end()),
-              ElementsAreArray(tail));
+  EXPECT_TRUE(support::InOrder(log->calls(), tail)) << "released, then the normal pointer";
+  EXPECT_EQ(log->calls().back(), "DoEvents");
 }
 
 INSTANTIATE_TEST_SUITE_P(

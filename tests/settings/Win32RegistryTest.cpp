@@ -259,16 +259,38 @@ TEST_F(Win32RegistryTest, OpenKeyServesAsParent) {
   registry_.RegCloseKey(parent);
 }
 
-TEST_F(Win32RegistryTest, MachineRootReachesTheMachineHive) {
+bool MachineKeyExists(const std::string& path, REGSAM view) {
+  HKEY check = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0, KEY_READ | view, &check) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(check);
+  return true;
+}
+
+// What 32-bit programs keep under HKEY_LOCAL_MACHINE\Software lives in the registry's 32-bit
+// view on 64-bit Windows; an existing installation's values are found only there.
+TEST_F(Win32RegistryTest, MachineValuesLiveInTheThirtyTwoBitView) {
   const std::string machinePath = "Software\\torvane-tests\\" + path_.substr(path_.rfind('\\') + 1);
   RegistryHandle key = 0;
   ASSERT_EQ(registry_.RegCreateKey(kHkeyLocalMachine, machinePath, &key), kErrorSuccess);
+  const std::string text = "SERVIDOR";
+  EXPECT_EQ(registry_.RegSetValueEx(key, "ADOServer", kRegSz,
+                                    reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                                    static_cast<std::uint32_t>(text.size() + 1)),
+            kErrorSuccess);
   registry_.RegCloseKey(key);
-  HKEY check = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(machinePath).c_str(), 0, KEY_READ, &check),
-            ERROR_SUCCESS);
-  RegCloseKey(check);
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, Wide(machinePath).c_str());
+
+  EXPECT_TRUE(MachineKeyExists(machinePath, KEY_WOW64_32KEY));
+  EXPECT_FALSE(MachineKeyExists(machinePath, KEY_WOW64_64KEY));
+
+  RegistryHandle reopened = 0;
+  ASSERT_EQ(registry_.RegOpenKey(kHkeyLocalMachine, machinePath, &reopened), kErrorSuccess);
+  std::uint32_t type = 0;
+  EXPECT_EQ(Query(reopened, "ADOServer", type), text + '\0');
+  registry_.RegCloseKey(reopened);
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Wide(machinePath).c_str(), KEY_WOW64_32KEY, 0);
 }
 
 }  // namespace

@@ -51,5 +51,34 @@ INSTANTIATE_TEST_SUITE_P(Texts, UnattendedWord,
                                          WordCase{"EJECUCIÓNAUTOMATICA", false},
                                          WordCase{"EJECUCION", false}));
 
+struct TailCase {
+  std::string commandLine;
+  std::string tail;
+};
+
+class WindowsCommandTail : public testing::TestWithParam<TailCase> {};
+
+TEST_P(WindowsCommandTail, IsWhatFollowsTheProgramNameAsTheSystemParsesIt) {
+  EXPECT_EQ(CommandTail(GetParam().commandLine), GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, WindowsCommandTail,
+    testing::Values(
+        TailCase{"torvane-copia.exe", ""},
+        TailCase{"torvane-copia.exe EJECUCIONAUTOMATICA", "EJECUCIONAUTOMATICA"},
+        TailCase{"\"C:\\Program Files\\Torvane\\torvane-copia.exe\" EJECUCIONAUTOMATICA",
+                 "EJECUCIONAUTOMATICA"},
+        // The quotes that argv would drop stay, so that the quoted word starts interactively.
+        TailCase{"torvane-copia.exe \"EJECUCIONAUTOMATICA\"", "\"EJECUCIONAUTOMATICA\""},
+        TailCase{"torvane-copia.exe \t EJECUCIONAUTOMATICA  ", "EJECUCIONAUTOMATICA  "},
+        TailCase{"\"torvane copia.exe\"EJECUCIONAUTOMATICA", "EJECUCIONAUTOMATICA"},
+        TailCase{"\"sin cierre EJECUCIONAUTOMATICA", ""}, TailCase{"", ""}));
+
+TEST(WindowsCommandTail, KeepsAQuotedWordFromBeingTheUnattendedWord) {
+  EXPECT_FALSE(IsEjecucionAutomatica(CommandTail("p.exe \"EJECUCIONAUTOMATICA\"")));
+  EXPECT_TRUE(IsEjecucionAutomatica(CommandTail("\"C:\\x y\\p.exe\" ejecucionautomatica")));
+}
+
 }  // namespace
 }  // namespace torvane::startup

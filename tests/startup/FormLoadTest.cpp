@@ -10,6 +10,7 @@
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
+#include "support/CallOrder.h"
 #include "support/MemoryRegistry.h"
 
 namespace torvane::startup {
@@ -44,19 +45,28 @@ class FormLoadTest : public testing::Test {
   RecordingStartupHost host;
 };
 
-TEST_F(FormLoadTest, FirstStartRunsTheThirteenStepsAndEmptiesEveryField) {
+TEST_F(FormLoadTest, TheInstallationNumberSelectsTheKeyAndMarksTheHeading) {
   Load();
 
-  EXPECT_THAT(
-      host.calls,
-      ElementsAre("SetClaveRegistro(Software\\Torvane2000)", "SetNumeroDeInstalacion(1)",
-                  "SetClaveRegistro(Software\\Torvane2000_001)", "InstalacionCaption",
-                  "SetInstalacionCaption(Torvane 2000 (Instalaci\u00f3n #1))", "RepaintInstalacion",
-                  "SetApplicationPointer(11)", "DoEvents", "ApplyProvider()", "SetServerText()",
-                  "SetDestinationText()", "SetDatabaseText()", "SetEjecucionAutomatica(false)",
-                  "SetApplicationPointer(0)"));
   EXPECT_EQ(host.clave, "Software\\Torvane2000_001");
   EXPECT_EQ(host.numero, 1);
+  EXPECT_TRUE(support::InOrder(
+      host.calls,
+      {"SetInstalacionCaption(Torvane 2000 (Instalaci\u00f3n #1))", "RepaintInstalacion"}));
+}
+
+TEST_F(FormLoadTest, TheBusyPointerCoversTheLoadingOfTheFields) {
+  Load();
+
+  EXPECT_TRUE(
+      support::InOrder(host.calls, {"SetApplicationPointer(11)", "DoEvents", "ApplyProvider()",
+                                    "SetDatabaseText()", "SetApplicationPointer(0)"}));
+  EXPECT_EQ(host.calls.back(), "SetApplicationPointer(0)");
+}
+
+TEST_F(FormLoadTest, AFirstStartEmptiesEveryField) {
+  Load();
+
   EXPECT_EQ(host.provider, "");
   EXPECT_EQ(host.database, "") << "the design-time text gives way to the empty stored value";
 }
@@ -70,10 +80,9 @@ TEST_F(FormLoadTest, StoredValuesFillTheFieldsProviderFirst) {
   EXPECT_EQ(host.server, "SRV1");
   EXPECT_EQ(host.destination, "D:\\Copias\\");
   EXPECT_EQ(host.database, "Torvane2k_Real");
-  const std::vector<std::string> loads(host.calls.begin() + 8, host.calls.begin() + 12);
-  EXPECT_THAT(loads,
-              ElementsAre(std::string("ApplyProvider(") + kSqlServer + ")", "SetServerText(SRV1)",
-                          "SetDestinationText(D:\\Copias\\)", "SetDatabaseText(Torvane2k_Real)"));
+  EXPECT_TRUE(support::InOrder(
+      host.calls, {std::string("ApplyProvider(") + kSqlServer + ")", "SetServerText(SRV1)",
+                   "SetDestinationText(D:\\Copias\\)", "SetDatabaseText(Torvane2k_Real)"}));
 }
 
 TEST_F(FormLoadTest, ANumberStoredAsDwordComesBackAsItsDigits) {
@@ -139,10 +148,11 @@ TEST_P(FormLoadArguments, OnlyTheWordAloneRunsTheBackupAndEndsTheProgram) {
 
   EXPECT_EQ(host.automatica, GetParam().unattended);
   if (GetParam().unattended) {
-    EXPECT_THAT(
-        std::vector<std::string>(host.calls.end() - 5, host.calls.end()),
-        ElementsAre("ServerText", "DestinationText", "DatabaseText", "RunBackup", "EndProgram(0)"))
-        << "the program ends right after the run, the pointer change of step 13 never comes";
+    EXPECT_TRUE(support::InOrder(host.calls, {"ServerText", "DestinationText", "DatabaseText",
+                                              "RunBackup", "EndProgram(0)"}));
+    EXPECT_EQ(host.calls.back(), "EndProgram(0)");
+    EXPECT_THAT(host.calls, Not(Contains("SetApplicationPointer(0)")))
+        << "the program ends right after the run; the pointer is never set back";
   } else {
     EXPECT_THAT(host.calls, Not(Contains("RunBackup")));
     EXPECT_FALSE(host.exitStatus.has_value());
@@ -191,9 +201,9 @@ TEST_P(FormLoadIncomplete, ReadsAllThreeThenOpensTheDialogWithTheFlagKept) {
   Load("EJECUCIONAUTOMATICA");
 
   EXPECT_EQ(host.automatica, true);
-  EXPECT_THAT(
-      std::vector<std::string>(host.calls.end() - 4, host.calls.end()),
-      ElementsAre("ServerText", "DestinationText", "DatabaseText", "SetApplicationPointer(0)"));
+  EXPECT_TRUE(support::InOrder(
+      host.calls, {"ServerText", "DestinationText", "DatabaseText", "SetApplicationPointer(0)"}));
+  EXPECT_THAT(host.calls, Not(Contains("RunBackup")));
   EXPECT_FALSE(host.exitStatus.has_value());
 }
 

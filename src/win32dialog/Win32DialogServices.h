@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "backup/Clock.h"
+#include "dbaccess/Connection.h"
+#include "dbaccess/Logins.h"
+#include "discovery/ServerDiscovery.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+
+namespace torvane::win32dialog {
+
+// Everything outside the window that its handlers reach, handed in by the program.
+struct Win32DialogServices {
+  const settings::modRegistro& registro;
+  const settings::UserSettings& userSettings;
+  dbaccess::ConnectionFactory& connections;
+  const backup::Clock& clock;
+  dbaccess::LoginSource logins;
+  discovery::ApplicationFactory& applications;
+  std::string applicationName;   // titles the backup run's messages, names the user settings
+  std::string applicationTitle;  // titles database discovery's message
+  std::string argumentText;
+};
+
+}  // namespace torvane::win32dialog

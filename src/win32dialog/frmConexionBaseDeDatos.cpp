@@ -1,0 +1,499 @@
+#include "win32dialog/frmConexionBaseDeDatos.h"
+
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <utility>
+
+#include "backup/BackupRun.h"
+#include "common/Failure.h"
+#include "startup/FormLoad.h"
+#include "win32dialog/Win32FolderPicker.h"
+#include "win32dialog/Win32MessageBox.h"
+#include "win32dialog/Win32Text.h"
+#include "win32dialog/Win32Window.h"
+
+namespace torvane::win32dialog {
+
+namespace {
+
+// "Invalid property value", the error a drop-down list raises for a text that is no item.
+constexpr std::int32_t kInvalidPropertyValue = 380;
+
+constexpr const char* kProviders[] = {dialog::kJetProvider, dialog::kSqlServerProvider};
+
+// How many items the open list of a drop-down shows before it scrolls.
+constexpr int kDroppedItems = 8;
+// A closed combo box is its field plus a three-pixel edge above and below.
+constexpr int kComboEdges = 6;
+
+const ControlSpec& Spec(int id) {
+  for (const ControlSpec& spec : kControls) {
+    if (spec.id == id) return spec;
+  }
+  return kControls.front();
+}
+
+int Pixels(int twips, unsigned dpi) {
+  return MulDiv(twips, static_cast<int>(dpi), 1440);
+}
+
+struct ControlClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD extendedStyle;
+};
+
+ControlClass ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::FixedLabel:
+      return {WC_STATICW, SS_LEFT, 0};
+    case ControlKind::AutoSizedLabel:
+      return {WC_STATICW, SS_LEFTNOWORDWRAP, 0};
+    case ControlKind::DropDownList:
+      return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
+    case ControlKind::DropDownCombo:
+      return {WC_COMBOBOXW, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0};
+    case ControlKind::TextBox:
+      return {WC_EDITW, ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::Button:
+      break;
+  }
+  return {WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP, 0};
+}
+
+std::string ItemText(HWND combo, int index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return Utf8(text);
+}
+
+HCURSOR BusyCursor() {
+  return LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));  // IDC_WAIT
+}
+
+}  // namespace
+
+frmConexionBaseDeDatos::frmConexionBaseDeDatos(Win32DialogServices services)
+    : services_(std::move(services)) {
+  window_ =
+      CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(dialog::kWindowTitle));
+  if (window_ == nullptr) {
+    throw Failure(static_cast<std::int32_t>(GetLastError()), "No se pudo crear la ventana",
+                  "frmConexionBaseDeDatos");
+  }
+  CreateControls();
+  Layout(WindowDpi(window_));
+}
+
+frmConexionBaseDeDatos::~frmConexionBaseDeDatos() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+HWND frmConexionBaseDeDatos::Control(int id) const {
+  return window_ == nullptr ? nullptr : GetDlgItem(window_, id);
+}
+
+void frmConexionBaseDeDatos::CreateControls() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (const ControlSpec& spec : kControls) {
+    const ControlClass kind = ClassOf(spec.kind);
+    CreateWindowExW(kind.extendedStyle, kind.name, Wide(spec.caption).c_str(),
+                    WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+  }
+  for (const char* provider : kProviders) {
+    SendMessageW(Control(kIdProviders), CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(Wide(provider).c_str()));
+  }
+  // No length limit of their own: 0 asks for the largest the control allows.
+  SendMessageW(Control(kIdBaseDeDatos), EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(Control(kIdDestino), EM_SETLIMITTEXT, 0, 0);
+}
+
+// Places every control at its twips converted at the given DPI, with the fonts for it, and
+// gives the window its client size there.
+void frmConexionBaseDeDatos::Layout(unsigned dpi) {
+  dpi_ = dpi;
+  fonts_.Create(dpi);
+  for (const ControlSpec& spec : kControls) {
+    const HWND control = Control(spec.id);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(spec.font)), FALSE);
+    const int left = Pixels(spec.left, dpi);
+    const int top = Pixels(spec.top, dpi);
+    const int width = Pixels(spec.width, dpi);
+    const int height = Pixels(spec.height, dpi);
+    switch (spec.kind) {
+      case ControlKind::AutoSizedLabel:
+        SizeToCaption(control, left, top);
+        break;
+      case ControlKind::DropDownList:
+      case ControlKind::DropDownCombo:
+        // A combo box's height is that of its open list; its closed height follows from the
+        // height of its field.
+        SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - kComboEdges);
+        MoveWindow(control, left, top, width, height * (kDroppedItems + 1), FALSE);
+        break;
+      default:
+        MoveWindow(control, left, top, width, height, FALSE);
+    }
+  }
+  SetClientSize(window_, Pixels(kClientWidth, dpi), Pixels(kClientHeight, dpi), dpi);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+// A label that sizes itself keeps its corner and takes the size of its caption on one line.
+void frmConexionBaseDeDatos::SizeToCaption(HWND label, int left, int top) {
+  const int length = GetWindowTextLengthW(label);
+  std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(label, caption.data(), length + 1);
+  const HDC context = GetDC(label);
+  const HGDIOBJ previous =
+      SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT size{0, 0, 0, 0};
+  DrawTextW(context, caption.c_str(), length, &size, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+  SelectObject(context, previous);
+  ReleaseDC(label, context);
+  MoveWindow(label, left, top, size.right, size.bottom, TRUE);
+}
+
+void frmConexionBaseDeDatos::Paint() {
+  PAINTSTRUCT paint;
+  const HDC context = BeginPaint(window_, &paint);
+  // The rule under the heading is drawn in the colour of selected items, which follows the
+  // operator's colour scheme.
+  const HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_HIGHLIGHT));
+  const HGDIOBJ previous = SelectObject(context, pen);
+  const int y = Pixels(kLineTop, dpi_);
+  MoveToEx(context, Pixels(kLineLeft, dpi_), y, nullptr);
+  LineTo(context, Pixels(kLineRight, dpi_) + 1, y);
+  SelectObject(context, previous);
+  DeleteObject(pen);
+  EndPaint(window_, &paint);
+}
+
+LRESULT CALLBACK frmConexionBaseDeDatos::WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                         LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<frmConexionBaseDeDatos*>(
+        reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    form->window_ = window;
+  }
+  auto* form = reinterpret_cast<frmConexionBaseDeDatos*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return form->OnMessage(message, wParam, lParam);
+}
+
+LRESULT frmConexionBaseDeDatos::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND window = window_;
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      const auto label = reinterpret_cast<HWND>(lParam);
+      if (!Spec(GetDlgCtrlID(label)).highlight) break;
+      const auto context = reinterpret_cast<HDC>(wParam);
+      SetTextColor(context, GetSysColor(COLOR_HIGHLIGHT));
+      SetBkColor(context, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_SETCURSOR:
+      if (!Busy()) break;
+      SetCursor(BusyCursor());
+      return TRUE;
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    // The dialog manager asks for the next control this way after a label's access key.
+    case WM_NEXTDLGCTL: {
+      const HWND next = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
+                                            : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+      if (next != nullptr) SetFocus(next);
+      return 0;
+    }
+    // A window that is no dialog keeps its focus across activation only if it does so itself.
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) lastFocus_ = focus;
+      } else if (lastFocus_ != nullptr && IsWindow(lastFocus_)) {
+        SetFocus(lastFocus_);
+      }
+      return 0;
+    case WM_DPICHANGED: {
+      Layout(HIWORD(wParam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void frmConexionBaseDeDatos::OnCommand(int id, int notification) {
+  switch (id) {
+    case kIdProviders:
+      if (notification == CBN_SELCHANGE) cboProviders_Click();
+      break;
+    case kIdServidor:
+      if (notification == CBN_SELCHANGE) cboServidor_Click();
+      break;
+    case kIdExaminar:
+      if (notification == BN_CLICKED) cmdExaminar_Click();
+      break;
+    case kIdAceptar:
+      if (notification == BN_CLICKED) cmdAceptar_Click();
+      break;
+    // The button's click, and Esc through the dialog manager.
+    case kIdCancel:
+      if (notification == BN_CLICKED) cmdCancelar_Click();
+      break;
+    // Enter: the dialog manager sends the OK identifier, which no control has. The window has
+    // no default button, so Enter presses only a button that has the focus.
+    case kIdOk:
+      if (const HWND focus = GetFocus();
+          focus != nullptr && IsChild(window_, focus) &&
+          (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) != 0) {
+        SendMessageW(focus, BM_CLICK, 0, 0);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void frmConexionBaseDeDatos::Form_Load() {
+  startup::Form_Load(*this,
+                     startup::StartupServices{services_.registro, services_.userSettings,
+                                              services_.applicationName, services_.argumentText});
+}
+
+void frmConexionBaseDeDatos::cboProviders_Click() {
+  discovery::cboProviders_Click(*this, services_.applications);
+}
+
+void frmConexionBaseDeDatos::cboServidor_Click() {
+  discovery::cboServidor_Click(*this, services_.connections, services_.logins,
+                               services_.applicationTitle);
+}
+
+void frmConexionBaseDeDatos::cmdExaminar_Click() {
+  Win32FolderPicker picker(window_);
+  discovery::cmdExaminar_Click(*this, picker);
+}
+
+bool frmConexionBaseDeDatos::cmdAceptar_Click() {
+  backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
+                        services_.clock, services_.logins, services_.applicationName);
+  return run.cmdAceptar_Click();
+}
+
+void frmConexionBaseDeDatos::cmdCancelar_Click() {
+  if (window_ != nullptr) SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+int frmConexionBaseDeDatos::Run() {
+  ShowWindow(window_, SW_SHOWDEFAULT);
+  UpdateWindow(window_);
+  SetFocus(Control(kIdProviders));
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  return static_cast<int>(message.wParam);
+}
+
+void frmConexionBaseDeDatos::Dispatch(MSG& message) {
+  if (window_ != nullptr && IsDialogMessageW(window_, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void frmConexionBaseDeDatos::DoEvents() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Left for the main loop, which ends the program on it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
+  programEnded_ = true;
+  exitStatus_ = exitStatus;
+}
+
+std::string frmConexionBaseDeDatos::InstalacionCaption() {
+  const HWND label = Control(kIdInstalacion);
+  const int length = GetWindowTextLengthW(label);
+  std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(label, caption.data(), length + 1);
+  caption.resize(static_cast<std::size_t>(length));
+  return Utf8(caption);
+}
+
+void frmConexionBaseDeDatos::SetInstalacionCaption(const std::string& caption) {
+  const HWND label = Control(kIdInstalacion);
+  SetWindowTextW(label, Wide(caption).c_str());
+  const ControlSpec& spec = Spec(kIdInstalacion);
+  SizeToCaption(label, Pixels(spec.left, dpi_), Pixels(spec.top, dpi_));
+}
+
+void frmConexionBaseDeDatos::RepaintInstalacion() {
+  RedrawWindow(Control(kIdInstalacion), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
+  const HWND list = Control(kIdProviders);
+  const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    // Compared letter for letter: the stored text is an item's own.
+    if (ItemText(list, index) != description) continue;
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    cboProviders_Click();
+    return;
+  }
+  throw Failure(kInvalidPropertyValue, dialog::kInvalidPropertyValueText, "frmConexionBaseDeDatos");
+}
+
+std::string frmConexionBaseDeDatos::ProviderText() {
+  const HWND list = Control(kIdProviders);
+  const auto index = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+  return index == CB_ERR ? std::string() : ItemText(list, index);
+}
+
+int frmConexionBaseDeDatos::ProviderSelectedIndex() {
+  const auto index = static_cast<int>(SendMessageW(Control(kIdProviders), CB_GETCURSEL, 0, 0));
+  return index == CB_ERR ? -1 : index;
+}
+
+std::string frmConexionBaseDeDatos::ControlText(int id) const {
+  const HWND control = Control(id);
+  const int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(control, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied < 0 ? 0 : copied));
+  return Utf8(text);
+}
+
+void frmConexionBaseDeDatos::SetControlText(int id, const std::string& text) {
+  SetWindowTextW(Control(id), Wide(text).c_str());
+}
+
+std::string frmConexionBaseDeDatos::ServerText() {
+  return ControlText(kIdServidor);
+}
+
+void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
+  SetControlText(kIdServidor, text);
+}
+
+std::string frmConexionBaseDeDatos::DestinationText() {
+  return ControlText(kIdDestino);
+}
+
+void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
+  SetControlText(kIdDestino, text);
+}
+
+std::string frmConexionBaseDeDatos::DatabaseText() {
+  return ControlText(kIdBaseDeDatos);
+}
+
+void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
+  SetControlText(kIdBaseDeDatos, text);
+}
+
+void frmConexionBaseDeDatos::SetServidorLabelEnabled(bool enabled) {
+  EnableWindow(Control(kIdLblServidor), enabled);
+}
+
+void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
+  EnableWindow(Control(kIdServidor), enabled);
+}
+
+int frmConexionBaseDeDatos::ServerItemCount() {
+  return static_cast<int>(SendMessageW(Control(kIdServidor), CB_GETCOUNT, 0, 0));
+}
+
+std::string frmConexionBaseDeDatos::ServerItem(int index) {
+  return ItemText(Control(kIdServidor), index);
+}
+
+// Appending to a combo box that has no sorting puts the item at the end and leaves the
+// field's text as it is.
+void frmConexionBaseDeDatos::AppendServerItem(const std::string& name) {
+  SendMessageW(Control(kIdServidor), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+}
+
+// Posted, so that the dialog manager handles it after the running handler has returned, as
+// it handles a Tab from the keyboard.
+void frmConexionBaseDeDatos::SendTab() {
+  const HWND focus = GetFocus();
+  const HWND target = focus != nullptr ? focus : window_;
+  PostMessageW(target, WM_KEYDOWN, VK_TAB, 1);
+  PostMessageW(target, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC0000001u));
+}
+
+bool frmConexionBaseDeDatos::Busy() const {
+  return windowBusy_ || applicationBusy_;
+}
+
+void frmConexionBaseDeDatos::SetPointer(Pointer pointer) {
+  windowBusy_ = pointer == Pointer::Busy;
+  UpdatePointer();
+}
+
+void frmConexionBaseDeDatos::SetApplicationPointer(Pointer pointer) {
+  applicationBusy_ = pointer == Pointer::Busy;
+  UpdatePointer();
+}
+
+// The pointer changes at once where it stands over the window, not only at the next move of
+// the mouse: the blocking work that follows moves nothing.
+void frmConexionBaseDeDatos::UpdatePointer() {
+  POINT position{};
+  if (window_ == nullptr || !GetCursorPos(&position)) return;
+  const HWND under = WindowFromPoint(position);
+  if (under != window_ && !IsChild(window_, under)) return;
+  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(position.x, position.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+               MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+}
+
+void frmConexionBaseDeDatos::Repaint() {
+  if (window_ == nullptr) return;
+  RedrawWindow(window_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
+                                         const std::string& title) {
+  // A hidden window (an unattended start) owns no box: the box then stands on its own.
+  const HWND owner = window_ != nullptr && IsWindowVisible(window_) ? window_ : nullptr;
+  ShowMessageBox(owner, text, icon, title);
+}
+
+}  // namespace torvane::win32dialog

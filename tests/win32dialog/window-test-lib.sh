@@ -1,0 +1,178 @@
+# Helpers of window-test: the stand-in, the program under Wine, xdotool, the stored values.
+# Every wait has a generous deadline and polls for what it waits for: the machine is shared.
+
+: "${TORVANE_PROGRAM:?}" "${TORVANE_STANDIN:?}" "${TORVANE_SCREENSHOTS:?}"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "sin DISPLAY: scripts/test-windows da a estas pruebas una pantalla Xvfb" >&2
+  exit 77
+fi
+
+deadline=90
+work=$(mktemp -d)
+backups="$work/backups"
+mkdir -p "$backups" "$TORVANE_SCREENSHOTS"
+standin_pid=""
+program_pid=""
+chooser_title='^(Buscar carpeta|Browse for Folder|Examinar carpetas?)$'
+machine_key='HKLM\Software\Torvane2000_001\ConexionDatos'
+user_key='HKCU\Software\torvane-copia\Configuracion'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\torvane-copia'
+start_menu_entry=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Copia de seguridad de Base de Datos.lnk' | tr -d '\r')
+scheduled_task=$(winepath -u 'C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad' | tr -d '\r')
+
+cleanup() {
+  for pid in $program_pid $standin_pid; do kill "$pid" 2>/dev/null || true; done
+  clear_values
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "$case_name: FALLO: $*" >&2
+  screenshot "fallo-$case_name" || true
+  exit 1
+}
+
+screenshot() {
+  import -window root "$TORVANE_SCREENSHOTS/windows-$1.png"
+}
+
+# Long enough for a key press that starts nothing to have done so if it were to.
+settle() {
+  sleep 2
+}
+
+# The registry of the prefix is shared by the cases, which run one at a time.
+clear_values() {
+  wine reg delete 'HKLM\Software\Torvane2000_001' /f /reg:32 >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\torvane-copia' /f >/dev/null 2>&1 || true
+}
+
+# The values a successful run leaves, as an earlier installation left them.
+store_values() {
+  wine reg add "$machine_key" /v ADOProvider /d "Microsoft OLE DB Provider for SQL Server" /f /reg:32 >/dev/null
+  wine reg add "$machine_key" /v ADOServer /d "$1" /f /reg:32 >/dev/null
+  wine reg add "$machine_key" /v ADODataSource /d "$2" /f /reg:32 >/dev/null
+  wine reg add "$user_key" /v Destino /d "$3" /f >/dev/null
+}
+
+registry_value() {
+  wine reg query "$1" /v "$2" $3 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_SZ *//p"
+}
+
+expect_machine_value() {
+  value=$(registry_value "$machine_key" "$1" /reg:32)
+  [ "$value" = "$2" ] || fail "$1 guardado en la vista de 32 bits: «$value», no «$2»"
+}
+
+expect_user_value() {
+  value=$(registry_value "$user_key" "$1" "")
+  [ "$value" = "$2" ] || fail "$1 guardado: «$value», no «$2»"
+}
+
+start_standin() {
+  cat >"$work/standin.json" <<JSON
+{"accounts": [{"user": "sa", "password": "Clave-sa-1"}],
+ "databases": [{"name": "master"}, {"name": "Torvane2k"}],
+ "default_backup_folder": "$work/relativas"}
+JSON
+  mkdir -p "$work/relativas"
+  "$TORVANE_STANDIN" --config "$work/standin.json" --port 0 --events "$work/events.jsonl" \
+    >"$work/standin.out" 2>"$work/standin.err" &
+  standin_pid=$!
+  waited=0
+  until grep -q '^ready$' "$work/standin.out"; do
+    kill -0 "$standin_pid" 2>/dev/null || fail "tds-standin no arrancó: $(cat "$work/standin.err")"
+    [ "$waited" -lt $((deadline * 10)) ] || fail "tds-standin no quedó listo"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  standin_port=$(sed -n 's/^tds-port //p' "$work/standin.out")
+}
+
+program_environment() {
+  export TORVANE_PRIMARY_PASSWORD=Clave-sa-1
+}
+
+start_program() {
+  program_environment
+  (cd "$work" && exec wine "$TORVANE_PROGRAM" "$@") >"$work/program.out" 2>&1 &
+  program_pid=$!
+}
+
+# Through a batch file: the command interpreter hands the program its line as written there.
+start_program_through_cmd() {
+  program_environment
+  printf '"%s" %s\r\n' "$(winepath -w "$TORVANE_PROGRAM" | tr -d '\r')" "$1" >"$work/run.cmd"
+  batch=$(winepath -w "$work/run.cmd" | tr -d '\r')
+  (cd "$work" && exec wine cmd /c "$batch") >"$work/program.out" 2>&1 &
+  program_pid=$!
+}
+
+# Sets $found to the first visible window whose title matches, once there is one.
+wait_window() {
+  found=$(timeout "$deadline" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null |
+    head -n 1)
+  [ -n "$found" ] || fail "ninguna ventana «$1» en ${deadline} s"
+}
+
+wait_gone() {
+  waited=0
+  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "la ventana «$1» sigue abierta"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+activate() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+}
+
+key() {
+  xdotool key --clearmodifiers --delay 150 "$@"
+}
+
+type_text() {
+  xdotool type --clearmodifiers --delay 40 "$1"
+}
+
+expect_exit() {
+  waited=0
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "el programa no terminó"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq "$1" ] || fail "el programa terminó con $status, no con $1"
+}
+
+backup_files() {
+  find "$backups" "$work/relativas" -name '*KOTA_Torvane_*.bak' 2>/dev/null
+}
+
+expect_backup_file() {
+  waited=0
+  until [ -n "$(backup_files)" ]; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "ninguna copia en $backups"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+# A chosen folder reaches the server ending in "\": the stand-in, which reads "\" as "/" as
+# SQL Server on Linux does, logs the file it was asked for inside that folder.
+expect_backup_path_ends_with_separator() {
+  waited=0
+  until grep -q '"path": *"[^"]*/[A-Za-z]:/[^"]*/KOTA_Torvane_[^"/]*\.bak"' \
+    "$work/events.jsonl" 2>/dev/null; do
+    [ "$waited" -lt $((deadline * 10)) ] ||
+      fail "ninguna copia pedida dentro de la carpeta elegida: $(cat "$work/events.jsonl")"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
