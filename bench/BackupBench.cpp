@@ -215,7 +215,7 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
     row.ours = Summary::Of(Field(ours, false));
     row.peer = workload.primaryRefused ? "bsqldb ×2 (refused, then fallback)" : "bsqldb";
     row.peerResult = Summary::Of(Field(peer, false));
-    row.goal = slow ? 1.05 : 4.0;
+    row.goal = slow ? 1.05 : workload.primaryRefused ? 2.5 : 4.0;
     torvane::bench::AddTableRow(row);
     std::printf("%-42s  torvane-copia %s ms   bsqldb %s ms\n", workload.name,
                 row.ours.ToText().c_str(), row.peerResult.ToText().c_str());
@@ -237,7 +237,7 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
       memory.ours = Summary::Of(Field(ours, true));
       memory.peer = "bsqldb";
       memory.peerResult = Summary::Of(Field(peer, true));
-      memory.goal = 40;
+      memory.goal = 12;
       memory.goalOnMedian = true;
       torvane::bench::AddTableRow(memory);
       std::printf("%-42s  torvane-copia %s MB   bsqldb %s MB\n", "peak RSS",

@@ -32,6 +32,9 @@ add_custom_target(torvane_dist_files ALL
 
 install(TARGETS torvane-copia
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${torvane_install_component})
+# The window module, in the program's private library folder where its RUNPATH looks.
+install(TARGETS torvane-copia-dialog
+  LIBRARY DESTINATION ${torvane_private_libdir} COMPONENT ${torvane_install_component})
 
 install(FILES ${torvane_dist_dir}/torvane-copia.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${torvane_install_component})

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/DisplayState.h"
-
 namespace torvane::app {
 
 // Written to standard error when there is no display to open the dialog on.
@@ -9,14 +7,12 @@ inline constexpr const char* kNoDisplay =
     "no hay pantalla en la que abrir la ventana (DISPLAY y WAYLAND_DISPLAY no est\u00e1n "
     "definidas); para una copia sin operador use el argumento EJECUCIONAUTOMATICA";
 inline constexpr const char* kUnreachableDisplay =
-    "no hay pantalla en la que abrir la ventana (no se pudo conectar con la pantalla X que "
-    "indica DISPLAY); para una copia sin operador use el argumento EJECUCIONAUTOMATICA";
+    "no hay pantalla en la que abrir la ventana (no se pudo conectar con la pantalla que "
+    "indican DISPLAY o WAYLAND_DISPLAY); para una copia sin operador use el argumento "
+    "EJECUCIONAUTOMATICA";
 inline constexpr const char* kIncompleteValues =
     "faltan datos guardados para la copia sin operador (servidor, carpeta de destino o base "
     "de datos) y no hay pantalla en la que abrir la ventana para completarlos";
-
-inline const char* NoDisplayMessage(DisplayState display) {
-  return display == DisplayState::Unreachable ? kUnreachableDisplay : kNoDisplay;
-}
+inline constexpr const char* kNoWindowModule = "no se pudo cargar la ventana del programa";
 
 }  // namespace torvane::app

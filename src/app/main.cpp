@@ -1,17 +1,18 @@
-#include <QApplication>
 #include <clocale>
+#include <cstdlib>
 #include <iostream>
 
-#include "app/DisplayState.h"
+#include "app/HeadlessForm.h"
 #include "app/ProgramMessages.h"
+#include "app/WindowModuleLoader.h"
 #include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
 #include "common/ExitStatus.h"
+#include "common/Failure.h"
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "dbaccess/OdbcConnectionFactory.h"
-#include "dialog/QtSpanishTexts.h"
-#include "dialog/frmConexionBaseDeDatos.h"
+#include "dialog/DialogTexts.h"
 #include "discovery/SystemApplicationFactory.h"
 #include "settings/NumberLocale.h"
 #include "settings/SystemRegistry.h"
@@ -23,18 +24,26 @@
 
 namespace {
 
-// A scheduler mails or logs whatever an unattended run writes, so without a display only the
-// program's own messages and Qt's real errors go out, not its notes about the environment.
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) {
-    std::cerr << message.toStdString() << std::endl;
+using namespace torvane;
+
+// Only a session that names a display can have one; whether it opens is the window
+// toolkit's to find out, when a window is due.
+bool DisplayNamed() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
   }
+  return false;
+}
+
+int CannotRun(const std::string& applicationName, const std::string& line) {
+  WriteToStandardError(applicationName, line, MessageIcon::Error);
+  return kExitCannotRun;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace torvane;
   std::setlocale(LC_ALL, "");
 
   const std::string applicationName = ApplicationName();
@@ -43,23 +52,9 @@ int main(int argc, char** argv) {
     std::cout << *information << std::flush;
     return std::cout ? kExitSuccess : kExitCannotRun;
   }
-  const app::DisplayState display = app::CurrentDisplayState();
-  const bool headless = display != app::DisplayState::Available;
-  if (headless) {
-    if (!startup::IsEjecucionAutomatica(argumentText)) {
-      WriteToStandardError(applicationName, app::NoDisplayMessage(display), MessageIcon::Error);
-      return kExitCannotRun;
-    }
-    // Nobody could see or answer a window: draw off screen and write messages out instead.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietQtNotes);
-  }
-
-  // The command line is this program's own: Qt gets no option from it.
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QApplication application(qtArgc, qtArgv);
-  dialog::InstallSpanishQtTexts(application);
+  const bool displayNamed = DisplayNamed();
+  const bool automatica = startup::IsEjecucionAutomatica(argumentText);
+  if (!automatica && !displayNamed) return CannotRun(applicationName, app::kNoDisplay);
 
   const auto registry = settings::CreateSystemRegistry();
   const settings::NumberLocale locale = settings::NumberLocale::FromUser();
@@ -68,21 +63,50 @@ int main(int argc, char** argv) {
   dbaccess::OdbcConnectionFactory connections;
   const backup::SystemClock clock;
   const auto applications = discovery::MakeSystemApplicationFactory();
+  const dialog::DialogServices services{registro,
+                                        userSettings,
+                                        connections,
+                                        clock,
+                                        [] { return dbaccess::LoadLogins(); },
+                                        *applications,
+                                        applicationName,
+                                        TORVANE_APPLICATION_TITLE,
+                                        argumentText};
 
-  const dbaccess::LoginSource logins = [] { return dbaccess::LoadLogins(); };
-  const auto messages =
-      headless ? dialog::MessageOutput::StandardError : dialog::MessageOutput::Box;
+  // The stored SQL Server provider makes start-up list the servers: their answers come in
+  // while the rest loads (the window toolkit, the ODBC driver manager's settings).
+  if (startup::StoredProvider(registro) == dialog::kSqlServerProvider) applications->Prepare();
 
-  dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{
-      registro, userSettings, connections, clock, logins, *applications, applicationName,
-      TORVANE_APPLICATION_TITLE, argumentText, dialog::QtMessageBox(messages)});
-  form.Form_Load();
-  if (form.ProgramEnded()) return form.ExitStatus();
-  if (headless) {
-    WriteToStandardError(applicationName, app::kIncompleteValues, MessageIcon::Error);
-    return kExitCannotRun;
+  try {
+    if (!automatica) {
+      const auto status = app::LoadWindowModule().RunDialog(argv[0], services, nullptr);
+      return status ? *status : CannotRun(applicationName, app::kUnreachableDisplay);
+    }
+
+    if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+      std::cout << *information << std::flush;
+      return std::cout ? kExitSuccess : kExitCannotRun;
+    }
+    // A scheduler's run: the window toolkit is loaded only if a message must be shown on a
+    // display, or if the stored values are incomplete and the dialog must be shown.
+    app::HeadlessForm form(
+        services, [&](const std::string& text, MessageIcon icon, const std::string& title) {
+          if (displayNamed) {
+            try {
+              if (app::LoadWindowModule().ShowMessage(argv[0], text, icon, title)) return;
+            } catch (const Failure&) {
+              // The report matters more than where it appears.
+            }
+          }
+          WriteToStandardError(title, text, icon);
+        });
+    form.Form_Load();
+    if (form.ProgramEnded()) return form.ExitStatus();
+    if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);
+    const auto status = app::LoadWindowModule().RunDialog(argv[0], services, &form.State());
+    return status ? *status : CannotRun(applicationName, app::kIncompleteValues);
+  } catch (const Failure& failure) {
+    return CannotRun(applicationName,
+                     std::string(app::kNoWindowModule) + " (" + failure.description() + ")");
   }
-  form.show();
-  const int status = application.exec();
-  return form.FailureReported() ? kExitBackupFailed : status;
 }

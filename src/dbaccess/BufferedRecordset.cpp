@@ -9,7 +9,10 @@
 namespace torvane::dbaccess {
 
 BufferedRecordset::BufferedRecordset(std::vector<std::string> columns, std::vector<Row> rows)
-    : columns_(std::move(columns)), rows_(std::move(rows)) {}
+    : rows_(std::move(rows)) {
+  foldedColumns_.reserve(columns.size());
+  for (const std::string& column : columns) foldedColumns_.push_back(ToUpperLocale(column));
+}
 
 bool BufferedRecordset::Eof() const {
   RequireOpen();
@@ -18,14 +21,18 @@ bool BufferedRecordset::Eof() const {
 
 std::optional<std::string> BufferedRecordset::Field(const std::string& name) const {
   RequireCurrentRow();
-  const std::string wanted = ToUpperLocale(name);
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (ToUpperLocale(columns_[i]) == wanted) {
-      const Row& row = rows_[current_];
-      return i < row.size() ? row[i] : std::nullopt;
+  if (lastName_.empty() || name != lastName_) {
+    const std::string wanted = ToUpperLocale(name);
+    std::size_t i = 0;
+    while (i < foldedColumns_.size() && foldedColumns_[i] != wanted) ++i;
+    if (i == foldedColumns_.size()) {
+      throw Failure(kErrorItemNotFound, kItemNotFoundText, kAdoRecordsetSource);
     }
+    lastName_ = name;
+    lastColumn_ = i;
   }
-  throw Failure(kErrorItemNotFound, kItemNotFoundText, kAdoRecordsetSource);
+  const Row& row = rows_[current_];
+  return lastColumn_ < row.size() ? row[lastColumn_] : std::nullopt;
 }
 
 void BufferedRecordset::MoveNext() {

@@ -25,7 +25,11 @@ class BufferedRecordset final : public Recordset {
   void RequireOpen() const;
   void RequireCurrentRow() const;
 
-  std::vector<std::string> columns_;
+  // The column names upper-cased once for the result; a handler asks for the same field on
+  // every row, so the last name asked for keeps its position.
+  std::vector<std::string> foldedColumns_;
+  mutable std::string lastName_;
+  mutable std::size_t lastColumn_ = 0;
   std::vector<Row> rows_;
   std::size_t current_ = 0;
   bool open_ = true;

@@ -161,6 +161,7 @@ struct OdbcConnection::Impl {
       }
     }
     std::vector<BufferedRecordset::Row> rows;
+    std::vector<std::vector<SQLWCHAR>> buffers(keep ? columns : 0);
     for (;;) {
       const SQLRETURN rc = check(SQLFetch(statement.get()), statement);
       if (!SQL_SUCCEEDED(rc)) break;
@@ -168,7 +169,9 @@ struct OdbcConnection::Impl {
       BufferedRecordset::Row row(columns);
       for (SQLUSMALLINT c = 0; c < columns; ++c) {
         const auto column = static_cast<SQLUSMALLINT>(c + 1);
-        if (!SQL_SUCCEEDED(odbc_text::ColumnText(statement.get(), column, row[c], check))) break;
+        if (!SQL_SUCCEEDED(
+                odbc_text::ColumnText(statement.get(), column, row[c], check, buffers[c])))
+          break;
       }
       if (check.lastCallEnded()) break;
       rows.push_back(std::move(row));

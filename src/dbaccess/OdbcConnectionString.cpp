@@ -1,23 +1,15 @@
 #include "dbaccess/OdbcConnectionString.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "common/Failure.h"
 #include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
+#include "dbaccess/ServerName.h"
 
 namespace torvane::dbaccess {
 
 namespace {
-
-// FreeTDS goes to the loopback address for the local server; a name would be looked up.
-constexpr std::string_view kLocalAddress = "127.0.0.1";
-
-bool IsLocalName(std::string_view host) {
-  return host.empty() || host == "." || AsciiLower(host) == "(local)";
-}
 
 void Append(std::string& out, std::string_view keyword, const std::string& value,
             const std::string& driver) {
@@ -53,20 +45,6 @@ bool IsFreeTdsDriver(const std::string& driver) {
   const std::string lower = AsciiLower(driver);
   return lower.find("freetds") != std::string::npos ||
          lower.find("libtdsodbc") != std::string::npos;
-}
-
-std::string ServerForDriver(const std::string& server, const std::string& driver) {
-  if (!IsFreeTdsDriver(driver)) return server;
-  std::string_view name = TrimBlanks(server);
-  if (AsciiLower(name.substr(0, 4)) == "tcp:") name = TrimBlanks(name.substr(4));
-  const std::size_t separator = name.find_first_of(",\\");
-  const std::string_view host = TrimBlanks(name.substr(0, separator));
-  std::string translated(IsLocalName(host) ? kLocalAddress : host);
-  if (separator != std::string_view::npos) {
-    translated += name[separator];
-    translated += TrimBlanks(name.substr(separator + 1));
-  }
-  return translated;
 }
 
 std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,

@@ -17,10 +17,6 @@ bool IsFreeTdsDriver(const std::string& driver);
 // nothing is doubled, and a value holding "};" cannot be written at all (std::nullopt).
 std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::string& driver);
 
-// The server name in the form the driver understands. FreeTDS knows neither the "tcp:"
-// prefix nor "(local)" and "."; it resolves "host\instance" itself.
-std::string ServerForDriver(const std::string& server, const std::string& driver);
-
 // The ODBC connection string for the SQL Server provider's attributes, every value quoted;
 // extraAttributes (the operator's own, already in ODBC form) follow at the end. Raises a
 // failure that names the attribute, never its value, when a value cannot be quoted.

@@ -97,10 +97,14 @@ SQLRETURN ColumnName(SQLHSTMT statement, SQLUSMALLINT column, std::string& name)
   return rc;
 }
 
+// The units of one piece of a long value.
+constexpr std::size_t kPieceUnits = 4096;
+
 SQLRETURN ColumnText(SQLHSTMT statement, SQLUSMALLINT column, std::optional<std::string>& value,
-                     OdbcCheck& check) {
-  std::vector<SQLWCHAR> buffer(4096);
-  // Pieces join as units, so that no character split between two of them is lost.
+                     OdbcCheck& check, std::vector<SQLWCHAR>& buffer) {
+  if (buffer.size() < kPieceUnits) buffer.resize(kPieceUnits);
+  // Pieces join as units, so that no character split between two of them is lost; a value
+  // that comes in one piece is converted from the buffer itself.
   std::vector<SQLWCHAR> whole;
   for (;;) {
     SQLLEN indicator = 0;
@@ -119,6 +123,10 @@ SQLRETURN ColumnText(SQLHSTMT statement, SQLUSMALLINT column, std::optional<std:
     const bool last =
         indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) <= room;
     const std::size_t count = last ? Units(indicator, sizeof(SQLWCHAR), room) : room;
+    if (last && whole.empty()) {
+      value = FromUnits(buffer.data(), count);
+      return SQL_SUCCESS;
+    }
     whole.insert(whole.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
     if (last) break;
   }

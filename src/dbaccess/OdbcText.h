@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dbaccess/DiagnosticRecord.h"
 #include "dbaccess/OdbcHeaders.h"
@@ -24,9 +25,10 @@ SQLRETURN DiagnosticAt(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT number,
 SQLRETURN Driver(SQLHENV environment, SQLUSMALLINT direction, std::string& name);
 SQLRETURN ColumnName(SQLHSTMT statement, SQLUSMALLINT column, std::string& name);
 // The whole value of the column in the current row, std::nullopt for a null; every piece
-// read goes through check.
+// read goes through check. The buffer is the column's own, kept from row to row, so that a
+// result of many rows does not allocate and clear a new one for every value.
 SQLRETURN ColumnText(SQLHSTMT statement, SQLUSMALLINT column, std::optional<std::string>& value,
-                     OdbcCheck& check);
+                     OdbcCheck& check, std::vector<SQLWCHAR>& buffer);
 
 }  // namespace odbc_text
 }  // namespace torvane::dbaccess

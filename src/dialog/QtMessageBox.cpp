@@ -24,15 +24,11 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 
 }  // namespace
 
-QtMessageBox::QtMessageBox(MessageOutput output, std::function<void(QMessageBox&)> onShown)
-    : output_(output), onShown_(std::move(onShown)) {}
+QtMessageBox::QtMessageBox(std::function<void(QMessageBox&)> onShown)
+    : onShown_(std::move(onShown)) {}
 
 void QtMessageBox::Show(QWidget* owner, const std::string& text, MessageIcon icon,
                         const std::string& title) const {
-  if (output_ == MessageOutput::StandardError) {
-    WriteToStandardError(title, text, icon);
-    return;
-  }
   // A box is gone once answered; where standard error is the journal a failure also stays
   // there for whoever looks into the run later.
   if (icon != MessageIcon::Information && StandardErrorIsJournal()) {

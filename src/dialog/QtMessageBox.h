@@ -10,16 +10,12 @@ class QWidget;
 
 namespace torvane::dialog {
 
-// Where the window's messages go: a modal box on a display, or one line on standard error
-// where nobody could answer a box (cron, systemd timers).
-enum class MessageOutput { Box, StandardError };
-
 // The window's one way to tell the operator something: a modal box with an icon, a title and
 // an OK button only.
 class QtMessageBox {
  public:
   // onShown runs once the box is up and waiting, so that a test can read and close it.
-  explicit QtMessageBox(MessageOutput output, std::function<void(QMessageBox&)> onShown = {});
+  explicit QtMessageBox(std::function<void(QMessageBox&)> onShown = {});
 
   void Show(QWidget* owner, const std::string& text, MessageIcon icon,
             const std::string& title) const;
@@ -28,7 +24,6 @@ class QtMessageBox {
   void Log(const std::string& text, const std::string& title) const;
 
  private:
-  MessageOutput output_;
   std::function<void(QMessageBox&)> onShown_;
 };
 

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "backup/BackupRun.h"
-#include "common/Failure.h"
+#include "dialog/DialogState.h"
 #include "dialog/DialogTexts.h"
 #include "dialog/QtBackupHost.h"
 #include "dialog/QtDatabaseDiscoveryHost.h"
@@ -38,9 +38,6 @@
 namespace torvane::dialog {
 
 namespace {
-
-// "Invalid property value", the error a drop-down list raises for a text that is no item.
-constexpr std::int32_t kInvalidPropertyValue = 380;
 
 // The window was laid out for "MS Sans Serif" and "Courier New"; where they are missing,
 // fonts of the same metrics (Liberation) keep the captions inside their boxes.
@@ -166,15 +163,16 @@ void frmConexionBaseDeDatos::CreateControls() {
     control->setDefault(false);
     return control;
   };
-  const auto textBox = [this](const char* name, const char* text) {
-    auto* control = new QLineEdit(QString::fromUtf8(text), this);
+  const auto textBox = [this](const char* name, const std::string& text) {
+    auto* control = new QLineEdit(Q(text), this);
     control->setObjectName(name);
     control->setFont(FixedPitch());
     control->setMaxLength(std::numeric_limits<int>::max());
     return control;
   };
 
-  lblInstalacion = label("lblInstalacion", kInstallationHeading);
+  const DialogState designTime;
+  lblInstalacion = label("lblInstalacion", designTime.instalacionCaption.c_str());
   lblInstalacion->setFont(SansSerif(13.5));
   PlaceAutoSized(lblInstalacion, 135, 135);
 
@@ -194,9 +192,8 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboProviders->setObjectName("cboProviders");
   cboProviders->setEditable(false);
   cboProviders->setFont(FixedPitch());
-  cboProviders->addItem(kJetProvider);
-  cboProviders->addItem(kSqlServerProvider);
-  cboProviders->setCurrentIndex(-1);
+  for (const char* entry : kProviderEntries) cboProviders->addItem(entry);
+  cboProviders->setCurrentIndex(designTime.providerIndex);
   Place(cboProviders, 945, 1215, 5100, 360);
 
   lblServidor = label("lblServidor", kServerCaption);
@@ -215,13 +212,13 @@ void frmConexionBaseDeDatos::CreateControls() {
   Label1 = label("Label1", kDatabaseCaption);
   PlaceAutoSized(Label1, 825, 2370);
 
-  txtBaseDeDatos = textBox("txtBaseDeDatos", kDefaultDatabase);
+  txtBaseDeDatos = textBox("txtBaseDeDatos", designTime.databaseText);
   Place(txtBaseDeDatos, 1935, 2280, 2340, 360);
 
   lblUsuario = label("lblUsuario", kDestinationCaption);
   PlaceAutoSized(lblUsuario, 105, 2910);
 
-  txtDestino = textBox("txtDestino", "");
+  txtDestino = textBox("txtDestino", designTime.destinationText);
   Place(txtDestino, 90, 3135, 5535, 360);
 
   cmdExaminar = button("cmdExaminar", kBrowseCaption);
@@ -355,6 +352,21 @@ void frmConexionBaseDeDatos::Form_Load() {
                                               services_.applicationName, services_.argumentText});
 }
 
+void frmConexionBaseDeDatos::TakeOver(const DialogState& loaded) {
+  mbytNumeroDeInstalacion = loaded.numeroDeInstalacion;
+  mstrClaveRegistro = loaded.claveRegistro;
+  mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
+  SetInstalacionCaption(loaded.instalacionCaption);
+  // The selection's effects already took place in the start-up that left this state.
+  cboProviders->setCurrentIndex(loaded.providerIndex);
+  SetServidorLabelEnabled(loaded.servidorLabelEnabled);
+  SetServidorEnabled(loaded.servidorEnabled);
+  for (const std::string& item : loaded.serverItems) AppendServerItem(item);
+  SetServerText(loaded.serverText);
+  SetDatabaseText(loaded.databaseText);
+  SetDestinationText(loaded.destinationText);
+}
+
 void frmConexionBaseDeDatos::cboProviders_Click() {
   discovery::cboProviders_Click(*serverDiscoveryHost_, services_.applications);
 }
@@ -392,11 +404,7 @@ std::string frmConexionBaseDeDatos::ProviderText() const {
 }
 
 void frmConexionBaseDeDatos::SetProviderText(const std::string& text) {
-  const int index = cboProviders->findText(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index < 0) {
-    throw Failure(kInvalidPropertyValue, kInvalidPropertyValueText, "frmConexionBaseDeDatos");
-  }
-  cboProviders->setCurrentIndex(index);
+  cboProviders->setCurrentIndex(ProviderEntryIndex(text));
   cboProviders_Click();
 }
 

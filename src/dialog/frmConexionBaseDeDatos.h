@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/HostTypes.h"
+#include "dialog/DialogState.h"
 #include "dialog/QtDialogServices.h"
 
 class QComboBox;
@@ -46,6 +47,8 @@ class frmConexionBaseDeDatos : public QWidget {
   void SetEjecucionAutomatica(bool value) { mblnEjecucionAutomatica = value; }
 
   void Form_Load();
+  // Shows what a start-up made without a window left, instead of running Form_Load again.
+  void TakeOver(const DialogState& loaded);
   void cboProviders_Click();
   void cboServidor_Click();
   void cmdExaminar_Click();

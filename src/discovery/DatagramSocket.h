@@ -20,6 +20,11 @@ class DatagramSocket {
   // Waits at most timeout for one datagram from anyone; nullopt when none came in time.
   // Raises a Failure when the socket fails.
   virtual std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) = 0;
+  // When the datagram that Receive returned last reached the machine, where the socket knows;
+  // it may have waited in the socket's buffer for a while before it was asked for.
+  virtual std::optional<std::chrono::steady_clock::time_point> LastArrival() const {
+    return std::nullopt;
+  }
 };
 
 }  // namespace torvane::discovery

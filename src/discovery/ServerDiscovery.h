@@ -28,6 +28,9 @@ class ApplicationFactory {
  public:
   virtual ~ApplicationFactory() = default;
   virtual std::unique_ptr<Application> CreateApplication() = 0;
+  // Starts, ahead of time, the enumeration that the next CreateApplication returns, so that
+  // the servers answer while the program loads the rest; a failure is left for that call.
+  virtual void Prepare() {}
 };
 
 // What server discovery needs of the dialog.

@@ -45,7 +45,7 @@ SsrpApplication::SsrpApplication(std::unique_ptr<DatagramSocket> socket, SsrpSet
                                  SteadyNow now)
     : socket_(std::move(socket)), settings_(std::move(settings)), now_(std::move(now)) {}
 
-std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
+void SsrpApplication::SendRequest() {
   const auto start = now_();
   std::optional<Failure> sendFailure;
   bool sent = false;
@@ -59,6 +59,12 @@ std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
     }
   }
   if (!sent && sendFailure) throw *sendFailure;
+  sentAt_ = start;
+}
+
+std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
+  if (!sentAt_) SendRequest();
+  const auto start = *sentAt_;
 
   std::vector<std::string> names;
   const auto waitEnd = start + settings_.wait;
@@ -78,7 +84,8 @@ std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
       names.resize(kMostNames);
       break;
     }
-    quietEnd = now_() + settings_.quiet;
+    // An answer that waited in the buffer since before this call counts from its arrival.
+    quietEnd = socket_->LastArrival().value_or(now_()) + settings_.quiet;
   }
   return std::make_unique<SsrpNameList>(std::move(names));
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "discovery/DatagramSocket.h"
 #include "discovery/ServerDiscovery.h"
@@ -20,11 +21,17 @@ class SsrpApplication final : public Application {
   SsrpApplication(std::unique_ptr<DatagramSocket> socket, SsrpSettings settings,
                   SteadyNow now = std::chrono::steady_clock::now);
 
-  // The names in the order in which the replies came; a name may come more than once.
-  // Raises a Failure when the socket fails or no request could be sent at all.
+  // Sends the request now; the quiet and the whole wait count from here. Raises a Failure
+  // when no request could be sent at all.
+  void SendRequest();
+
+  // The names in the order in which the replies came; a name may come more than once. Sends
+  // the request first unless that was done already. Raises a Failure when the socket fails
+  // or no request could be sent at all.
   std::unique_ptr<NameList> ListAvailableSQLServers() override;
 
  private:
+  std::optional<std::chrono::steady_clock::time_point> sentAt_;
   std::unique_ptr<DatagramSocket> socket_;
   SsrpSettings settings_;
   SteadyNow now_;

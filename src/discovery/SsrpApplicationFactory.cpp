@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/Failure.h"
+
 #include "discovery/SsrpApplication.h"
 
 namespace torvane::discovery {
@@ -10,8 +12,19 @@ SsrpApplicationFactory::SsrpApplicationFactory(SocketOpener openSocket, Settings
     : openSocket_(std::move(openSocket)), settings_(std::move(settings)) {}
 
 std::unique_ptr<Application> SsrpApplicationFactory::CreateApplication() {
+  if (prepared_) return std::move(prepared_);
   auto settings = settings_();
   return std::make_unique<SsrpApplication>(openSocket_(), std::move(settings));
+}
+
+void SsrpApplicationFactory::Prepare() {
+  try {
+    auto application = std::make_unique<SsrpApplication>(openSocket_(), settings_());
+    application->SendRequest();
+    prepared_ = std::move(application);
+  } catch (const Failure&) {
+    // CreateApplication tries again and reports it where discovery runs.
+  }
 }
 
 }  // namespace torvane::discovery

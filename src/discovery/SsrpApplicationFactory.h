@@ -5,6 +5,7 @@
 
 #include "discovery/DatagramSocket.h"
 #include "discovery/ServerDiscovery.h"
+#include "discovery/SsrpApplication.h"
 #include "discovery/SsrpSettings.h"
 
 namespace torvane::discovery {
@@ -19,8 +20,10 @@ class SsrpApplicationFactory final : public ApplicationFactory {
 
   // Raises a Failure when the settings are malformed or no socket can be opened.
   std::unique_ptr<Application> CreateApplication() override;
+  void Prepare() override;
 
  private:
+  std::unique_ptr<SsrpApplication> prepared_;
   SocketOpener openSocket_;
   SettingsSource settings_;
 };

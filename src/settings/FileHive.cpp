@@ -95,6 +95,13 @@ long FileHive::RegSetValueEx(RegistryHandle key, const std::string& valueName, s
   const long error = FileOf(open->root).Update([&](HiveDocument& document) {
     keyMissing = !document.HasKey(open->path);
     if (keyMissing) return false;
+    // A run stores the values it read at its start again; the file is rewritten (with its
+    // flushes to disk) only when the value's name, type or data would change.
+    const HiveValue* stored = document.FindValue(open->path, valueName);
+    if (stored != nullptr && stored->name == valueName && stored->type == type &&
+        stored->data == bytes) {
+      return false;
+    }
     document.SetValue(open->path, valueName, type, std::move(bytes));
     return true;
   });

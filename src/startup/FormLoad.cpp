@@ -27,6 +27,12 @@ std::string ThreeDigits(std::uint8_t number) {
   return digits;
 }
 
+std::string InstallationKey(std::uint8_t numero) {
+  std::string clave = settings::layout::kBaseKey;
+  if (numero != 0) clave += "_" + ThreeDigits(numero);
+  return clave;
+}
+
 }  // namespace
 
 void Form_Load(StartupHost& host, const StartupServices& services) {
@@ -35,7 +41,7 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
   const std::uint8_t numero = kNumeroDeInstalacion;
   host.SetNumeroDeInstalacion(numero);
   if (numero != 0) {
-    clave += "_" + ThreeDigits(numero);
+    clave = InstallationKey(numero);
     host.SetClaveRegistro(clave);
   }
   if (numero != 0) {
@@ -77,6 +83,17 @@ void Form_Load(StartupHost& host, const StartupServices& services) {
   if (ended) return;
 
   Guarded([&] { host.SetApplicationPointer(Pointer::Default); });
+}
+
+std::string StoredProvider(const settings::modRegistro& registro) {
+  try {
+    return settings::ToText(registro.LeerValor(
+        settings::kHkeyLocalMachine,
+        settings::layout::ConnectionKeyPath(InstallationKey(kNumeroDeInstalacion)),
+        settings::layout::kProviderValue));
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace torvane::startup

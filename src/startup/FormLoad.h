@@ -25,4 +25,8 @@ struct StartupServices {
 // backup and ends the program. No failure leaves it.
 void Form_Load(StartupHost& host, const StartupServices& services);
 
+// The provider that Form_Load will apply, read as it reads it, for a program that starts
+// server discovery ahead of it; empty text when none is stored.
+std::string StoredProvider(const settings::modRegistro& registro);
+
 }  // namespace torvane::startup

@@ -4,7 +4,9 @@
 
 #include "common/Failure.h"
 #include "dbaccess/AdoErrors.h"
+#include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/OdbcReadBack.h"
+#include "dbaccess/ServerName.h"
 
 namespace torvane::dbaccess {
 namespace {
@@ -73,23 +75,59 @@ TEST_P(ServerFormTest, FreeTdsGetsAFormItKnows) {
   EXPECT_EQ(ServerForDriver(GetParam().server, "FreeTDS"), GetParam().freeTds);
 }
 
-TEST_P(ServerFormTest, MicrosoftsDriversGetTheNameAsWritten) {
-  EXPECT_EQ(ServerForDriver(GetParam().server, "ODBC Driver 18 for SQL Server"), GetParam().server);
+TEST_P(ServerFormTest, MicrosoftsDriversGetTheNameAsWrittenWithoutItsBlanks) {
+  const std::string& server = GetParam().server;
+  const std::size_t begin = server.find_first_not_of(' ');
+  const std::string trimmed = begin == std::string::npos
+                                  ? ""
+                                  : server.substr(begin, server.find_last_not_of(' ') - begin + 1);
+  EXPECT_EQ(ServerForDriver(server, "ODBC Driver 18 for SQL Server"), trimmed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ServerFormTest,
-                         ::testing::Values(ServerCase{"SRV1", "SRV1"},
-                                           ServerCase{"SRV1\\SQLEXPRESS", "SRV1\\SQLEXPRESS"},
-                                           ServerCase{"127.0.0.1,1433", "127.0.0.1,1433"},
-                                           ServerCase{"tcp:127.0.0.1,1433", "127.0.0.1,1433"},
-                                           ServerCase{"TCP:SRV1", "SRV1"},
-                                           ServerCase{"(local)", "127.0.0.1"},
-                                           ServerCase{"(LOCAL)\\INST", "127.0.0.1\\INST"},
-                                           ServerCase{".", "127.0.0.1"},
-                                           ServerCase{".\\SQLEXPRESS", "127.0.0.1\\SQLEXPRESS"},
-                                           ServerCase{".,1500", "127.0.0.1,1500"},
-                                           ServerCase{" 127.0.0.1 , 1500 ", "127.0.0.1,1500"},
-                                           ServerCase{"", "127.0.0.1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ServerFormTest,
+    ::testing::Values(
+        ServerCase{"SRV1", "SRV1,1433"}, ServerCase{"SRV1\\SQLEXPRESS", "SRV1\\SQLEXPRESS"},
+        ServerCase{"SRV1\\", "SRV1,1433"}, ServerCase{"127.0.0.1", "127.0.0.1,1433"},
+        ServerCase{"127.0.0.1,1433", "127.0.0.1,1433"},
+        ServerCase{"tcp:127.0.0.1,1433", "127.0.0.1,1433"}, ServerCase{"TCP:SRV1", "SRV1,1433"},
+        ServerCase{"tcp:SRV1\\A", "SRV1\\A"}, ServerCase{"(local)", "127.0.0.1,1433"},
+        ServerCase{"(LOCAL)\\INST", "127.0.0.1\\INST"}, ServerCase{".", "127.0.0.1,1433"},
+        ServerCase{".\\SQLEXPRESS", "127.0.0.1\\SQLEXPRESS"},
+        ServerCase{".,1500", "127.0.0.1,1500"}, ServerCase{"LocalHost", "127.0.0.1,1433"},
+        ServerCase{"localhost,1500", "127.0.0.1,1500"},
+        ServerCase{" 127.0.0.1 , 1500 ", "127.0.0.1,1500"}, ServerCase{"  SRV1  ", "SRV1,1433"},
+        ServerCase{"", "127.0.0.1,1433"}, ServerCase{"::1", "::1,1433"},
+        ServerCase{"::1,1500", "::1,1500"}, ServerCase{"[::1]", "::1,1433"},
+        ServerCase{"[::1],1500", "::1,1500"}, ServerCase{"tcp:[fe80::1] , 1500", "fe80::1,1500"},
+        ServerCase{"[::1]\\CONTA", "::1\\CONTA"}));
+
+class RefusedServerTest : public ::testing::TestWithParam<std::pair<std::string, const char*>> {};
+
+TEST_P(RefusedServerTest, FreeTdsRefusesANameItCannotReachWithASentenceNamingIt) {
+  const auto& [server, sentence] = GetParam();
+  try {
+    ServerForDriver(server, kFreeTds);
+    FAIL() << "accepted " << server;
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kErrorInvalidSetting);
+    EXPECT_EQ(failure.description(), sentence + server);
+    EXPECT_EQ(failure.source(), kFreeTds);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedServerTest,
+    ::testing::Values(std::pair{std::string("SRV1,"), kServerPortText},
+                      std::pair{std::string("SRV1,0"), kServerPortText},
+                      std::pair{std::string("SRV1,65536"), kServerPortText},
+                      std::pair{std::string("SRV1,14x3"), kServerPortText},
+                      std::pair{std::string("127.0.0.1,1;DATABASE=master"), kServerPortText},
+                      std::pair{std::string("np:\\\\SRV1\\pipe\\sql\\query"), kServerProtocolText},
+                      std::pair{std::string("LPC:SRV1"), kServerProtocolText},
+                      std::pair{std::string("[::1"), kServerBracketText},
+                      std::pair{std::string("[]"), kServerBracketText},
+                      std::pair{std::string("[::1]:1433"), kServerBracketText}));
 
 TEST(DriverKindTest, FreeTdsIsKnownByNameOrLibrary) {
   EXPECT_TRUE(IsFreeTdsDriver("FreeTDS"));
@@ -141,7 +179,7 @@ TEST_P(HostileValuesTest, NoValueAddsOrChangesAnAttribute) {
   ASSERT_GE(read.size(), 5u);
   const Attributes mapped(read.begin(), read.begin() + 5);
   const Attributes expected{{"DRIVER", driver},
-                            {"SERVER", c.server},
+                            {"SERVER", ServerForDriver(c.server, driver)},
                             {"DATABASE", c.database},
                             {"UID", c.user},
                             {"PWD", c.password}};
@@ -154,15 +192,15 @@ TEST_P(HostileValuesTest, NoValueAddsOrChangesAnAttribute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HostileValuesTest,
-    ::testing::Combine(
-        ::testing::Values(kMicrosoft, kFreeTds),
-        ::testing::Values(HostileCase{"127.0.0.1,1;DATABASE=master", "DB1", "sa", "x"},
-                          HostileCase{"SRV1", "DB1}UID={sa;", "sa", "x"},
-                          HostileCase{"SRV1", "DB1", "sa", "x;Trusted_Connection=yes"},
-                          HostileCase{"SRV1", "DB1", "sa", "}x;DRIVER={evil}"},
-                          HostileCase{"SRV1", "DB1", "sa", "{x}"},
-                          HostileCase{"SRV1", "DB1", " sa ", " x "},
-                          HostileCase{"SRV1", "D=B", "u=v", "p=q"})));
+    ::testing::Combine(::testing::Values(kMicrosoft, kFreeTds),
+                       ::testing::Values(HostileCase{"SRV1\\A;DATABASE=master", "DB1", "sa", "x"},
+                                         HostileCase{"SRV1", "DB1}UID={sa;", "sa", "x"},
+                                         HostileCase{"SRV1", "DB1", "sa",
+                                                     "x;Trusted_Connection=yes"},
+                                         HostileCase{"SRV1", "DB1", "sa", "}x;DRIVER={evil}"},
+                                         HostileCase{"SRV1", "DB1", "sa", "{x}"},
+                                         HostileCase{"SRV1", "DB1", " sa ", " x "},
+                                         HostileCase{"SRV1", "D=B", "u=v", "p=q"})));
 
 TEST(HostileValuesTest, AValueFreeTdsCannotTakeFailsWithoutShowingIt) {
   try {

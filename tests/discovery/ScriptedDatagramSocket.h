@@ -54,11 +54,15 @@ class ScriptedDatagramSocket : public DatagramSocket {
     auto arrival = std::move(state_->arrivals.front());
     state_->arrivals.pop_front();
     state_->now = std::max(state_->now, TimePoint{} + arrival.at);
+    lastArrival_ = TimePoint{} + arrival.at;
     return std::move(arrival.datagram);
   }
 
+  std::optional<TimePoint> LastArrival() const override { return lastArrival_; }
+
  private:
   std::shared_ptr<State> state_;
+  std::optional<TimePoint> lastArrival_;
 };
 
 }  // namespace torvane::discovery::testing

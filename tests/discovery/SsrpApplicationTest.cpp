@@ -67,6 +67,34 @@ TEST_F(SsrpApplicationTest, ListensUntilTheNetworkHasBeenQuietAfterTheLastReply)
   EXPECT_EQ(state->Elapsed(), 3700ms);
 }
 
+// The program sends the request as it starts and collects the answers when start-up asks for
+// the list: the quiet and the wait count from the request, and an answer that waited in the
+// socket's buffer from its arrival.
+TEST_F(SsrpApplicationTest, ARequestSentAheadCountsItsTimesFromTheRequest) {
+  Reply(200ms, "A");
+  Reply(1100ms, "B");
+  SsrpApplication application(std::make_unique<ScriptedDatagramSocket>(state), settings,
+                              [this] { return state->now; });
+  application.SendRequest();
+  EXPECT_EQ(state->sent.size(), 2u);
+  state->now += 900ms;  // the program loads the rest meanwhile
+
+  EXPECT_THAT(Names(*application.ListAvailableSQLServers()), ElementsAre("A", "B"));
+  EXPECT_EQ(state->sent.size(), 2u) << "the request is not sent again";
+  EXPECT_EQ(state->Elapsed(), 2100ms);
+}
+
+TEST_F(SsrpApplicationTest, AnAnswerThatWaitedInTheBufferEndsTheQuietFromItsArrival) {
+  Reply(200ms, "A");
+  SsrpApplication application(std::make_unique<ScriptedDatagramSocket>(state), settings,
+                              [this] { return state->now; });
+  application.SendRequest();
+  state->now += 900ms;
+
+  EXPECT_THAT(Names(*application.ListAvailableSQLServers()), ElementsAre("A"));
+  EXPECT_EQ(state->Elapsed(), 1200ms);
+}
+
 TEST_F(SsrpApplicationTest, StopsAtTheWaitHoweverManyRepliesKeepComing) {
   for (int i = 1; i <= 20; ++i) Reply(std::chrono::milliseconds(i * 400), "S" + std::to_string(i));
 

@@ -155,6 +155,35 @@ TEST_F(UnattendedRun, AFailingBackupReportsOnStandardErrorAndExitsOne) {
   EXPECT_EQ(StoredDestination(), missing);
 }
 
+// Every library the dynamic loader brought into a run made with LD_DEBUG=files, as it names
+// them in its notes.
+std::string LoadedLibraries(const fs::path& notesFolder) {
+  std::string notes;
+  for (const auto& entry : fs::directory_iterator(notesFolder)) notes += ReadFile(entry.path());
+  return notes;
+}
+
+// A scheduler's run ends without a window, so it never loads the window toolkit: neither after
+// the backup nor after a failure that it reports on standard error.
+TEST_F(UnattendedRun, NeitherTheBackupNorAFailureOnStandardErrorLoadsTheWindowToolkit) {
+  for (const std::string& destination :
+       {Destination(), (standin.backupFolder() / "no-existe").string() + "/"}) {
+    Store(standin.serverAddress(), "Torvane2k", destination);
+    const fs::path notes = standin.directory() / ("loader-" + std::to_string(destination.size()));
+    fs::create_directories(notes);
+
+    const ProgramResult result =
+        Run({"EJECUCIONAUTOMATICA"},
+            {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", (notes / "ld").string()}});
+
+    EXPECT_NE(result.exitStatus, 2) << result.err;
+    const std::string loaded = LoadedLibraries(notes);
+    EXPECT_THAT(loaded, testing::HasSubstr("libodbc")) << "the loader's notes are missing";
+    EXPECT_THAT(loaded, testing::Not(testing::HasSubstr("libQt6")));
+    EXPECT_THAT(loaded, testing::Not(testing::HasSubstr("torvane-copia-dialog")));
+  }
+}
+
 TEST_F(UnattendedRun, AFailureReportedAfterTheBackupWasMadeExitsOne) {
   // Stored as text, as another program could have stored it; the run itself writes it back
   // as a number, which overflows.

@@ -6,10 +6,11 @@
 
 #include <cctype>
 #include <stdexcept>
+#include <vector>
 
 namespace torvane::e2e {
 
-XvfbDisplay::XvfbDisplay(const std::string& xvfb) {
+XvfbDisplay::XvfbDisplay(const std::string& xvfb, const std::string& framebufferFolder) {
   int ready[2];
   if (pipe(ready) != 0) throw std::runtime_error("pipe");
   const std::string fd = std::to_string(ready[1]);
@@ -17,10 +18,14 @@ XvfbDisplay::XvfbDisplay(const std::string& xvfb) {
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     close(ready[0]);
-    // Without -noreset the server resets when its last client leaves: the program's own check
-    // of the display would then leave Qt's connection a moment when the server refuses it.
-    execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-          "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
+    std::vector<const char*> argv{xvfb.c_str(), "-displayfd", fd.c_str(), "-nolisten",
+                                  "tcp",        "-screen",    "0",        "1024x768x24"};
+    if (!framebufferFolder.empty()) {
+      argv.push_back("-fbdir");
+      argv.push_back(framebufferFolder.c_str());
+    }
+    argv.push_back(nullptr);
+    execv(xvfb.c_str(), const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   close(ready[1]);

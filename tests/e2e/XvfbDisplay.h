@@ -7,16 +7,19 @@
 namespace torvane::e2e {
 
 // A private X server (Xvfb, Unix socket only) on a display number it picks itself, so that
-// tests running side by side never share one. Stopped when the object goes.
+// tests running side by side never share one. Stopped when the object goes. With a framebuffer
+// folder, the server keeps its screen there as a file (XWD format, "Xvfb_screen0"), which a
+// test can read without being a client of the server.
 class XvfbDisplay {
  public:
-  explicit XvfbDisplay(const std::string& xvfb);
+  explicit XvfbDisplay(const std::string& xvfb, const std::string& framebufferFolder = {});
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
   // ":<number>", or empty when the server did not start.
   const std::string& name() const { return name_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

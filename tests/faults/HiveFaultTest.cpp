@@ -69,6 +69,20 @@ class HiveFaultTest : public UnattendedProgram {
 
   std::string Destination() const { return standin.backupFolder().string() + "/"; }
 
+  // The program rewrites a hive only for a value that changes. With the names stored in another
+  // letter case (as another tool may leave them; they are found all the same), its writes of
+  // the values it read are real writes, which the faults below must meet.
+  void StoreNamesInAnotherCase() const {
+    const auto rename = [](const fs::path& hive, const std::string& from, const std::string& to) {
+      std::string text = ReadFile(hive);
+      const auto at = text.find(from);
+      if (at == std::string::npos) throw std::runtime_error("no " + from + " in " + hive.string());
+      WriteFile(hive, text.replace(at, from.size(), to));
+    };
+    rename(machineHive, "\"ADOServer\"=", "\"adoserver\"=");
+    rename(userHive, "\"Destino\"=", "\"destino\"=");
+  }
+
   // Everything the program needs as nobody: its own home and runtime folder, and a way down
   // to the hives.
   std::map<std::string, std::string> NobodysEnvironment() const {
@@ -97,6 +111,7 @@ class HiveFaultTest : public UnattendedProgram {
 
 TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBackup) {
   if (!CanBecomeNobody()) GTEST_SKIP() << "needs root, to run the program as nobody";
+  StoreNamesInAnotherCase();
   GiveUserHiveToNobody();
   const std::string machineBefore = ReadFile(machineHive);
   const auto machineListing = Listing(temp / "machine");
@@ -151,6 +166,7 @@ class FileSizeLimitTest : public HiveFaultTest,
 // A full disk, as a file-size limit on the program: SIGXFSZ, whose default action would end
 // it mid-write, must neither end it nor damage a hive.
 TEST_P(FileSizeLimitTest, AWriteThatDoesNotFitLeavesTheHiveWhole) {
+  StoreNamesInAnotherCase();
   const std::string machineBefore = ReadFile(machineHive);
   const std::string userBefore = ReadFile(userHive);
   ASSERT_GT(machineBefore.size(), userBefore.size());

@@ -16,11 +16,10 @@ class QtSpanishTextsTest : public QObject {
   void messageBoxButtonReadsAceptar() {
     QVERIFY2(torvane::dialog::InstallSpanishQtTexts(*qApp), "Qt's Spanish catalogue is missing");
     QString button;
-    const torvane::dialog::QtMessageBox messages(
-        torvane::dialog::MessageOutput::Box, [&button](QMessageBox& box) {
-          button = box.button(QMessageBox::Ok)->text().remove('&');
-          box.accept();
-        });
+    const torvane::dialog::QtMessageBox messages([&button](QMessageBox& box) {
+      button = box.button(QMessageBox::Ok)->text().remove('&');
+      box.accept();
+    });
     messages.Show(nullptr, "Copia de base de datos exitosa", torvane::MessageIcon::Information,
                   "torvane-copia");
     QCOMPARE(button, QString("Aceptar"));

@@ -36,9 +36,10 @@ dialog::frmConexionBaseDeDatos& WindowFixture::form() {
       box.button(QMessageBox::Ok)->click();
     };
     form_ = std::make_unique<dialog::frmConexionBaseDeDatos>(dialog::QtDialogServices{
-        registro, userSettings, realConnections_ != nullptr ? *realConnections_ : connections,
-        clock, [logins = logins_] { return logins; }, servers_, kApplication, kApplication,
-        argumentText_, dialog::QtMessageBox(dialog::MessageOutput::Box, readAndClose)});
+        {registro, userSettings, realConnections_ != nullptr ? *realConnections_ : connections,
+         clock, [logins = logins_] { return logins; }, servers_, kApplication, kApplication,
+         argumentText_},
+        dialog::QtMessageBox(readAndClose)});
   }
   return *form_;
 }

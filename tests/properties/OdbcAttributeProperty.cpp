@@ -12,6 +12,7 @@
 #include "dbaccess/ConnectionStrings.h"
 #include "dbaccess/OdbcConnectionString.h"
 #include "dbaccess/OleDbConnectionString.h"
+#include "dbaccess/ServerName.h"
 
 namespace torvane::properties {
 namespace {
@@ -107,7 +108,16 @@ void ExpectSameAttributes(const Values& v, const std::string& driver) {
   EXPECT_EQ(*read.password, v.password);
 
   const bool freeTds = dbaccess::IsFreeTdsDriver(driver);
-  const std::string server = dbaccess::ServerForDriver(*read.server, driver);
+  std::string server;
+  try {
+    server = dbaccess::ServerForDriver(*read.server, driver);
+  } catch (const Failure& failure) {
+    // A name the driver cannot carry is refused before any string is built, with a sentence
+    // that says why; FreeTDS alone refuses names (a port that is no number, for instance).
+    EXPECT_TRUE(freeTds) << failure.description();
+    EXPECT_THROW(dbaccess::BuildOdbcConnectionString(read, driver, ""), Failure);
+    return;
+  }
   std::string odbc;
   try {
     odbc = dbaccess::BuildOdbcConnectionString(read, driver, "");

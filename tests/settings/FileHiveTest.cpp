@@ -162,6 +162,39 @@ std::vector<std::string> KeptAside(const fs::path& folder) {
 
 // A hive that does not parse reads as empty and is left alone by readers; the next write
 // keeps its bytes in a new file beside it, never over an earlier one.
+ino_t Inode(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_ino;
+}
+
+// A run stores again the values it read at its start: the same name, type and data leave the
+// file as it is, not even rewritten (every save makes a new file), while any difference saves.
+TEST_F(FileHiveStore, OnlyAChangedValueRewritesTheFile) {
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SERVIDOR");
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "Puerto", "1433");
+
+  struct Write {
+    const char* name;
+    const char* value;
+    bool saves;
+  };
+  for (const Write& write : {Write{"ADOServer", "SERVIDOR", false}, Write{"Puerto", "1433", false},
+                             Write{"ADOServer", "OTRO", true}, Write{"Puerto", "1434", true},
+                             Write{"Puerto", "x1434", true}, Write{"adoserver", "OTRO", true}}) {
+    const std::string text = MachineText();
+    const ino_t inode = Inode(machinePath_);
+    registro.EscribirValor(kHkeyLocalMachine, kKey, write.name, write.value);
+    EXPECT_EQ(Inode(machinePath_) != inode, write.saves) << write.name << " = " << write.value;
+    if (!write.saves) {
+      EXPECT_EQ(MachineText(), text) << write.name << " = " << write.value;
+    }
+  }
+  EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "OTRO");
+  EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "Puerto")), "x1434");
+}
+
 TEST_F(FileHiveStore, UnparsableHiveIsKeptAsideBeforeTheNextWrite) {
   const std::string broken = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kKey + "]\n\"ADOServer\"=\"SRV\n";
   PlantMachine(broken);

@@ -109,9 +109,11 @@ nlohmann::json StandinOptions::ToJson() const {
   return config;
 }
 
-StandinProcess::StandinProcess(const StandinOptions& options) : StandinProcess(options.ToJson()) {}
+StandinProcess::StandinProcess(const StandinOptions& options, const StandinListen& listen)
+    : StandinProcess(options.ToJson(), listen) {}
 
-StandinProcess::StandinProcess(const nlohmann::json& config) {
+StandinProcess::StandinProcess(const nlohmann::json& config, const StandinListen& listen)
+    : listen_(listen) {
   try {
     Start(config);
   } catch (...) {
@@ -146,15 +148,25 @@ void StandinProcess::Start(nlohmann::json config) {
   }
 }
 
+std::vector<std::string> StandinProcess::Arguments(const std::string& root) const {
+  std::vector<std::string> arguments{
+      "--config", root + "/config.json",           "--bind",   listen_.address,
+      "--port",   std::to_string(listen_.tdsPort), "--events", root + "/events.jsonl"};
+  if (listen_.ssrpPort >= 0) {
+    arguments.insert(arguments.end(), {"--ssrp-port", std::to_string(listen_.ssrpPort)});
+  }
+  return arguments;
+}
+
 std::string StandinProcess::Launch(const std::string& root) {
   std::string output;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 #ifdef _WIN32
   // Wine starts the Linux program without pipes: its output goes to a file, polled here.
-  pid_ = support::wine::StartHostProcess(
-      {TORVANE_STANDIN_PATH, "--config", root + "/config.json", "--bind", "127.0.0.1", "--port",
-       "0", "--ssrp-port", "0", "--events", root + "/events.jsonl"},
-      root + "/stdout.log", root + "/stderr.log", std::chrono::minutes(5));
+  std::vector<std::string> command{TORVANE_STANDIN_PATH};
+  for (std::string& argument : Arguments(root)) command.push_back(std::move(argument));
+  pid_ = support::wine::StartHostProcess(command, root + "/stdout.log", root + "/stderr.log",
+                                         std::chrono::minutes(5));
   while ((output = ReadFile(directory_ / "stdout.log")).find("ready\n") == std::string::npos) {
     if (std::chrono::steady_clock::now() > deadline) {
       Stop();
@@ -168,8 +180,10 @@ std::string StandinProcess::Launch(const std::string& root) {
     throw std::runtime_error("cannot create a pipe");
   }
   const std::string program = TORVANE_STANDIN_PATH;
-  const std::string configArg = root + "/config.json";
-  const std::string eventsArg = root + "/events.jsonl";
+  std::vector<std::string> arguments = Arguments(root);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const std::string stderrFile = root + "/stderr.log";
   pid_ = fork();
   if (pid_ < 0) {
@@ -185,9 +199,7 @@ std::string StandinProcess::Launch(const std::string& root) {
     if (err >= 0) {
       dup2(err, STDERR_FILENO);
     }
-    execl(program.c_str(), program.c_str(), "--config", configArg.c_str(), "--bind", "127.0.0.1",
-          "--port", "0", "--ssrp-port", "0", "--events", eventsArg.c_str(),
-          static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(pipeFds[1]);
@@ -244,7 +256,7 @@ int StandinProcess::Stop() {
 }
 
 std::string StandinProcess::serverAddress() const {
-  return "127.0.0.1," + std::to_string(port_);
+  return listen_.address + "," + std::to_string(port_);
 }
 
 std::vector<nlohmann::json> StandinProcess::events() const {

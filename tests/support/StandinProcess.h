@@ -51,6 +51,14 @@ struct StandinOptions {
   nlohmann::json ToJson() const;
 };
 
+// Where the server listens: a numeric loopback address, and ports (0: a free one; for SSRP,
+// -1: no SSRP responder at all).
+struct StandinListen {
+  std::string address = "127.0.0.1";
+  int tdsPort = 0;
+  int ssrpPort = 0;
+};
+
 // A tds-standin process of the test's own, on free loopback ports (TDS and SSRP), with its
 // configuration, event log and backup folder in a fresh temporary directory. The destructor
 // stops it with SIGTERM, waits for it and removes the directory. The process also gets
@@ -58,9 +66,9 @@ struct StandinOptions {
 // behind: create it on the thread that outlives it.
 class StandinProcess {
  public:
-  explicit StandinProcess(const StandinOptions& options = {});
+  explicit StandinProcess(const StandinOptions& options = {}, const StandinListen& listen = {});
   // Raw JSON configuration, written as given (default_backup_folder is added when missing).
-  explicit StandinProcess(const nlohmann::json& config);
+  explicit StandinProcess(const nlohmann::json& config, const StandinListen& listen = {});
   ~StandinProcess();
   StandinProcess(const StandinProcess&) = delete;
   StandinProcess& operator=(const StandinProcess&) = delete;
@@ -91,9 +99,12 @@ class StandinProcess {
 
  private:
   void Start(nlohmann::json config);
+  // The command line after the program's name.
+  std::vector<std::string> Arguments(const std::string& root) const;
   // Starts the server with its files under `root` and returns its output up to "ready".
   std::string Launch(const std::string& root);
 
+  StandinListen listen_;
   std::filesystem::path directory_;
   std::filesystem::path backupFolder_;
   pid_t pid_ = -1;

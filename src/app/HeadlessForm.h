@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "backup/BackupHost.h"
+#include "dialog/DialogServices.h"
+#include "dialog/DialogState.h"
+#include "discovery/ServerDiscovery.h"
+#include "startup/StartupHost.h"
+
+namespace torvane::app {
+
+// The dialog without a window: its fields and flags in memory, for a start-up that may end
+// without anything to show. Pointers, repaints and event processing have nothing to act on;
+// messages go to the given output.
+class HeadlessForm final : public startup::StartupHost,
+                           public backup::BackupHost,
+                           public discovery::ServerDiscoveryHost {
+ public:
+  using MessageOutput =
+      std::function<void(const std::string& text, MessageIcon icon, const std::string& title)>;
+
+  HeadlessForm(const dialog::DialogServices& services, MessageOutput messages);
+
+  void Form_Load();
+  bool ProgramEnded() const { return programEnded_; }
+  int ExitStatus() const { return exitStatus_; }
+  const dialog::DialogState& State() const { return state_; }
+
+  // StartupHost
+  void SetNumeroDeInstalacion(std::uint8_t number) override;
+  void SetClaveRegistro(const std::string& path) override;
+  void SetEjecucionAutomatica(bool value) override;
+  std::string InstalacionCaption() override;
+  void SetInstalacionCaption(const std::string& caption) override;
+  void RepaintInstalacion() override {}
+  void SetApplicationPointer(Pointer) override {}
+  void ApplyProvider(const std::string& description) override;
+  void SetServerText(const std::string& text) override;
+  void SetDestinationText(const std::string& text) override;
+  void SetDatabaseText(const std::string& text) override;
+  std::string ServerText() override;
+  std::string DestinationText() override;
+  std::string DatabaseText() override;
+  bool RunBackup() override;
+  void EndProgram(int exitStatus) override;
+
+  // BackupHost and ServerDiscoveryHost
+  void SetPointer(Pointer) override {}
+  void Repaint() override {}
+  void DoEvents() override {}
+  void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+  std::string ProviderText() override;
+  std::string ClaveRegistro() override;
+  bool EjecucionAutomatica() override;
+  void LogSuccess(const std::string& text) override;
+  int ProviderSelectedIndex() override;
+  void SetServidorLabelEnabled(bool enabled) override;
+  void SetServidorEnabled(bool enabled) override;
+  int ServerItemCount() override;
+  std::string ServerItem(int index) override;
+  void AppendServerItem(const std::string& name) override;
+
+ private:
+  const dialog::DialogServices& services_;
+  MessageOutput messages_;
+  dialog::DialogState state_;
+  bool programEnded_ = false;
+  int exitStatus_ = 0;
+};
+
+}  // namespace torvane::app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "backup/Clock.h"
+#include "dbaccess/Connection.h"
+#include "dbaccess/Logins.h"
+#include "discovery/ServerDiscovery.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+
+namespace torvane::dialog {
+
+// Everything outside the window that the dialog's handlers reach, handed in by the program (or
+// a test) so that the dialog holds no global of its own. Free of Qt: the dialog's state
+// without a window and the Windows window take the same.
+struct DialogServices {
+  const settings::modRegistro& registro;
+  const settings::UserSettings& userSettings;
+  dbaccess::ConnectionFactory& connections;
+  const backup::Clock& clock;
+  dbaccess::LoginSource logins;
+  discovery::ApplicationFactory& applications;
+  std::string applicationName;   // titles the backup run's messages, names the user settings
+  std::string applicationTitle;  // titles database discovery's message
+  std::string argumentText;
+};
+
+}  // namespace torvane::dialog
