@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -313,10 +315,14 @@ void frmConexionBaseDeDatos::FitCaptions() {
       for (const QString& word : caption.split(' ')) {
         if (metrics.horizontalAdvance(word) > label->width()) return false;
       }
-      return metrics
-                 .boundingRect(QRect(0, 0, label->width(), label->height()), Qt::TextWordWrap,
-                               caption)
-                 .height() <= label->height();
+      // Lines are counted to the nearest, as the boxes were sized: two lines of "MS Sans Serif"
+      // fill 375 twips to within a pixel.
+      const auto lines = [&](int height) {
+        return (height + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+      };
+      const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), label->height()),
+                                                Qt::TextWordWrap, caption);
+      return lines(needed.height()) <= std::max(1, lines(label->height()));
     };
     while (!fits() && candidate.pointSizeF() - kStep >= kSmallestPoints) {
       candidate.setPointSizeF(candidate.pointSizeF() - kStep);
@@ -328,6 +334,15 @@ void frmConexionBaseDeDatos::FitCaptions() {
 void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange && Label2 != nullptr) FitCaptions();
+  // The window has no minimise button. A manager that offers one all the same (openbox keeps
+  // it on every dialog, whatever the Motif hints say) gets the window straight back.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      show();
+      activateWindow();
+    });
+  }
   if (event->type() == QEvent::PaletteChange && lblInstalacion != nullptr) UseHighlightColour();
 }
 

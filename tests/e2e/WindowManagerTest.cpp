@@ -40,7 +40,7 @@ std::string On(const std::string& display, const std::string& command) {
 // Polls until the test holds, for at most a generous minute on a loaded machine.
 template <class Test>
 bool Eventually(Test test) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < deadline) {
     if (test()) return true;
     std::this_thread::sleep_for(50ms);
@@ -62,9 +62,16 @@ class Child {
       _exit(127);
     }
   }
+  // A window manager may be busy with its own children when asked to end: it gets a few
+  // seconds, then is killed.
   ~Child() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
   Child(const Child&) = delete;

@@ -50,6 +50,18 @@ QWidget* FocusOf(QWidget* control) {
   return control->focusProxy() ? control->focusProxy() : control;
 }
 
+// The lines a fixed-size label's caption takes in its box, or 0 when a word is wider than the
+// box.
+int CaptionLines(const QLabel& label) {
+  const QFontMetrics metrics = label.fontMetrics();
+  const QString caption = QString(label.text()).remove('&');
+  for (const QString& word : caption.split(' ')) {
+    if (metrics.horizontalAdvance(word) > label.width()) return 0;
+  }
+  const QRect needed = metrics.boundingRect(label.rect(), Qt::TextWordWrap, caption);
+  return (needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+}
+
 // Waits, on the statement's thread, for the window's thread to have looked.
 void WaitFor(const std::atomic<bool>& flag) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -144,14 +156,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     QFETCH(QString, name);
     QFETCH(int, lines);
     DialogFixture fixture;
-    auto* label = fixture.Find<QLabel>(name.toUtf8().constData());
-    const QFontMetrics metrics = label->fontMetrics();
-    const QString caption = QString(label->text()).remove('&');
-    for (const QString& word : caption.split(' ')) {
-      QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
-    }
-    const QRect needed = metrics.boundingRect(label->rect(), Qt::TextWordWrap, caption);
-    QCOMPARE((needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing(), lines);
+    QCOMPARE(CaptionLines(*fixture.Find<QLabel>(name.toUtf8().constData())), lines);
   }
 
   // Whatever font the platform gives, the fixed boxes still hold their captions: here the
@@ -174,14 +179,10 @@ class frmConexionBaseDeDatosTest : public QObject {
     for (const char* name : {"Label2", "Label3", "lblServidor"}) {
       auto* label = fixture.Find<QLabel>(name);
       QCOMPARE(QFontInfo(label->font()).family(), family);
-      const QFontMetrics metrics = label->fontMetrics();
-      const QString caption = QString(label->text()).remove('&');
-      for (const QString& word : caption.split(' ')) {
-        QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
-      }
-      QVERIFY2(metrics.boundingRect(label->rect(), Qt::TextWordWrap, caption).height() <=
-                   label->height(),
-               name);
+      const int lines = CaptionLines(*label);
+      const int lineSpacing = label->fontMetrics().lineSpacing();
+      const int holds = std::max(1, (label->height() + lineSpacing / 2) / lineSpacing);
+      QVERIFY2(lines > 0 && lines <= holds, name);
     }
   }
 
