@@ -17,6 +17,43 @@ constexpr std::size_t kOptionEntrySize = 5;
 
 }  // namespace
 
+EncryptionAgreement NegotiateEncryption(ServerEncryption server,
+                                        std::optional<std::uint8_t> client) {
+  // The high bit asks for a client certificate, which changes nothing here; values the
+  // protocol does not define count as a wish for encryption.
+  const std::uint8_t wish = static_cast<std::uint8_t>(client.value_or(kEncryptOff) & 0x7F);
+  const bool cannot = wish == kEncryptNotSupported;
+  const bool wantsAll = wish != kEncryptOff && !cannot;
+  switch (server) {
+    case ServerEncryption::Offered:
+      if (cannot) return {kEncryptNotSupported, Protection::None};
+      return wantsAll ? EncryptionAgreement{kEncryptOn, Protection::Everything}
+                      : EncryptionAgreement{kEncryptOff, Protection::LoginOnly};
+    case ServerEncryption::Forced:
+      if (cannot) return {kEncryptRequired, Protection::Refused};
+      return wantsAll ? EncryptionAgreement{kEncryptOn, Protection::Everything}
+                      : EncryptionAgreement{kEncryptRequired, Protection::Everything};
+    case ServerEncryption::NotSupported:
+      return {kEncryptNotSupported, wantsAll ? Protection::Refused : Protection::None};
+  }
+  return {kEncryptNotSupported, Protection::Refused};
+}
+
+const char* EncryptionName(std::uint8_t value) {
+  switch (value & 0x7F) {
+    case kEncryptOff:
+      return "ENCRYPT_OFF";
+    case kEncryptOn:
+      return "ENCRYPT_ON";
+    case kEncryptNotSupported:
+      return "ENCRYPT_NOT_SUP";
+    case kEncryptRequired:
+      return "ENCRYPT_REQ";
+    default:
+      return "undefined";
+  }
+}
+
 PreloginRequest ParsePrelogin(std::span<const std::uint8_t> payload) {
   PreloginRequest request;
   std::size_t pos = 0;
@@ -44,7 +81,7 @@ PreloginRequest ParsePrelogin(std::span<const std::uint8_t> payload) {
   return request;
 }
 
-std::vector<std::uint8_t> BuildPreloginResponse() {
+std::vector<std::uint8_t> BuildPreloginResponse(std::uint8_t encryption) {
   // Version 16.0.1000 (SQL Server 2022), sub-build 0.
   const std::array<std::uint8_t, 6> version{0x10, 0x00, 0x03, 0xE8, 0x00, 0x00};
   struct Option {
@@ -53,7 +90,7 @@ std::vector<std::uint8_t> BuildPreloginResponse() {
   };
   const std::array<Option, 5> options{{
       {kOptionVersion, {version.begin(), version.end()}},
-      {kOptionEncryption, {kEncryptNotSupported}},
+      {kOptionEncryption, {encryption}},
       {kOptionInstance, {0x00}},
       {kOptionThreadId, {}},
       {kOptionMars, {0x00}},

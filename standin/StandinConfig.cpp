@@ -76,12 +76,21 @@ SsrpServer ParseSsrpServer(const json& item) {
   return server;
 }
 
+ServerEncryption ParseEncryption(const json& root) {
+  std::string text = "off";
+  Read(root, "encryption", text);
+  if (text == "off") return ServerEncryption::Offered;
+  if (text == "required") return ServerEncryption::Forced;
+  if (text == "not_supported") return ServerEncryption::NotSupported;
+  throw std::invalid_argument("\"encryption\" must be \"off\", \"required\" or \"not_supported\"");
+}
+
 }  // namespace
 
 StandinConfig ParseConfig(const json& root) {
   CheckKeys(root, "the configuration",
             {"server_name", "accounts", "databases", "default_backup_folder", "login_delay_ms",
-             "backup_delay_ms", "faults", "ssrp"});
+             "backup_delay_ms", "faults", "ssrp", "encryption", "tls"});
   StandinConfig config;
   Read(root, "server_name", config.serverName);
   if (root.contains("accounts")) {
@@ -123,6 +132,20 @@ StandinConfig ParseConfig(const json& root) {
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
     Read(faults, "never_answer", config.faults.neverAnswer);
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
+  }
+  config.encryption = ParseEncryption(root);
+  if (root.contains("tls")) {
+    const json& tls = root.at("tls");
+    CheckKeys(tls, "\"tls\"", {"certificate", "key"});
+    std::string certificate;
+    std::string key;
+    Read(tls, "certificate", certificate);
+    Read(tls, "key", key);
+    if (certificate.empty() != key.empty()) {
+      throw std::invalid_argument("\"tls\" needs both \"certificate\" and \"key\"");
+    }
+    config.tlsCertificate = certificate;
+    config.tlsKey = key;
   }
   if (root.contains("ssrp")) {
     const json& ssrp = root.at("ssrp");

@@ -42,6 +42,12 @@ struct Faults {
   int answerDelayMs = 0;
 };
 
+// What the server answers in PRELOGIN, as SQL Server's settings make it answer: encryption
+// offered (ENCRYPT_OFF, the default of a server with a certificate: the login travels
+// encrypted, the rest as the client asks), forced (ENCRYPT_REQ: everything encrypted), or
+// impossible (ENCRYPT_NOT_SUP: nothing encrypted, a client that requires it refused).
+enum class ServerEncryption { Offered, Forced, NotSupported };
+
 struct StandinConfig {
   std::string serverName = "STANDIN";
   std::vector<Account> accounts;
@@ -51,6 +57,10 @@ struct StandinConfig {
   int backupDelayMs = 0;
   Faults faults;
   std::vector<SsrpServer> ssrpServers;
+  ServerEncryption encryption = ServerEncryption::Offered;
+  // PEM files; both empty: a self-signed certificate made at start.
+  std::filesystem::path tlsCertificate;
+  std::filesystem::path tlsKey;
 };
 
 // Reads the configuration; an unknown key or a value of the wrong type raises

@@ -13,11 +13,17 @@
 #include "EventLog.h"
 #include "StopSignal.h"
 #include "TdsSession.h"
+#include "TlsContext.h"
 
 namespace torvane::standin {
 
 TdsServer::TdsServer(const SocketAddress& address, const StandinConfig& config, EventLog& log)
     : config_(config), log_(log) {
+  if (config.encryption != ServerEncryption::NotSupported) {
+    tls_ = config.tlsCertificate.empty()
+               ? TlsContext::SelfSigned(config.serverName)
+               : TlsContext::FromFiles(config.tlsCertificate, config.tlsKey);
+  }
   const BoundSocket bound = BindSocket(address, SOCK_STREAM, "listen on the TDS port");
   socket_ = bound.fd;
   port_ = bound.port;
@@ -55,7 +61,7 @@ void TdsServer::Run() {
     try {
       std::thread([this, client, id = nextId++, peerText = Describe(peer)] {
         {
-          TdsSession session(client, id, peerText, config_, log_);
+          TdsSession session(client, id, peerText, config_, log_, tls_.get());
           session.Run();
         }
         std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "LoopbackAddress.h"
@@ -9,8 +10,10 @@
 namespace torvane::standin {
 
 class EventLog;
+class TlsContext;
 
-// Accepts TDS connections on a loopback port, each served by its own thread.
+// Accepts TDS connections on a loopback port, each served by its own thread. Unless the
+// configuration says it cannot encrypt, it holds the TLS certificate from the start.
 class TdsServer {
  public:
   TdsServer(const SocketAddress& address, const StandinConfig& config, EventLog& log);
@@ -24,6 +27,7 @@ class TdsServer {
   void Run();
 
  private:
+  std::unique_ptr<TlsContext> tls_;
   int socket_ = -1;
   int port_ = 0;
   const StandinConfig& config_;

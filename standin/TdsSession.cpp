@@ -20,6 +20,8 @@
 #include "ProtocolError.h"
 #include "RpcRequest.h"
 #include "StopSignal.h"
+#include "TlsChannel.h"
+#include "TlsContext.h"
 #include "TsqlTokenizer.h"
 #include "Utf16.h"
 
@@ -90,6 +92,20 @@ std::string TdsVersionName(std::uint32_t version) {
   }
 }
 
+const char* ProtectionName(Protection protection) {
+  switch (protection) {
+    case Protection::None:
+      return "none";
+    case Protection::LoginOnly:
+      return "login only";
+    case Protection::Everything:
+      return "everything";
+    case Protection::Refused:
+      return "refused";
+  }
+  return "refused";
+}
+
 std::string Fixed3(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.3f", value);
@@ -99,8 +115,13 @@ std::string Fixed3(double value) {
 }  // namespace
 
 TdsSession::TdsSession(int socket, int connectionId, std::string peer, const StandinConfig& config,
-                       EventLog& log)
-    : socket_(socket), id_(connectionId), peer_(std::move(peer)), config_(config), log_(log) {}
+                       EventLog& log, const TlsContext* tls)
+    : socket_(socket),
+      id_(connectionId),
+      peer_(std::move(peer)),
+      config_(config),
+      log_(log),
+      tls_(tls) {}
 
 TdsSession::~TdsSession() {
   close(socket_);
@@ -171,7 +192,9 @@ TdsSession::Wait TdsSession::Fill(int timeoutMs) {
     if (got <= 0) {
       lastWait_ = Wait::Closed;
     } else {
-      assembler_.Feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
+      const std::span<const std::uint8_t> bytes(buffer, static_cast<std::size_t>(got));
+      assembler_.Feed(readTls_ ? channel_->Decrypt(bytes)
+                               : std::vector(bytes.begin(), bytes.end()));
       lastWait_ = Wait::Ready;
     }
   }
@@ -225,8 +248,9 @@ void TdsSession::EndAfter(DelayOutcome outcome) {
 }
 
 void TdsSession::Send(TdsPacketType type, const std::vector<std::uint8_t>& payload) {
-  const auto packets =
+  const auto clear =
       Packetize(type, payload, packetSize_, static_cast<std::uint16_t>(50 + id_ % 30000));
+  const auto packets = writeTls_ ? channel_->Encrypt(clear) : clear;
   std::size_t sent = 0;
   while (sent < packets.size()) {
     const ssize_t n = send(socket_, packets.data() + sent, packets.size() - sent, MSG_NOSIGNAL);
@@ -270,10 +294,13 @@ void TdsSession::Handle(const TdsMessage& message) {
   if (type == TdsPacketType::Attention && loggedIn_) {
     AnswerAttention();
   } else if (!loggedIn_ && type == TdsPacketType::Prelogin && !preloginDone_) {
-    ParsePrelogin(message.payload);
-    preloginDone_ = true;
-    Send(TdsPacketType::TabularResult, BuildPreloginResponse());
-  } else if (!loggedIn_ && type == TdsPacketType::Login7) {
+    HandlePrelogin(message);
+  } else if (handshaking_ && type == TdsPacketType::Prelogin) {
+    ContinueHandshake(message);
+  } else if (!loggedIn_ && !handshaking_ && type == TdsPacketType::Login7) {
+    if (protection_ != Protection::None && !readTls_) {
+      throw ProtocolError("a login in clear text where encryption was agreed");
+    }
     HandleLogin(message);
   } else if (loggedIn_ && type == TdsPacketType::SqlBatch) {
     HandleBatch(message);
@@ -287,7 +314,53 @@ void TdsSession::Handle(const TdsMessage& message) {
   }
 }
 
+void TdsSession::HandlePrelogin(const TdsMessage& message) {
+  const PreloginRequest request = ParsePrelogin(message.payload);
+  preloginDone_ = true;
+  const ServerEncryption server =
+      tls_ != nullptr ? config_.encryption : ServerEncryption::NotSupported;
+  const EncryptionAgreement agreement = NegotiateEncryption(server, request.encryption);
+  protection_ = agreement.protection;
+  log_.Write("prelogin", {{"connection", id_},
+                          {"client_encryption",
+                           request.encryption ? EncryptionName(*request.encryption) : "absent"},
+                          {"server_encryption", EncryptionName(agreement.answer)},
+                          {"protection", ProtectionName(protection_)}});
+  Send(TdsPacketType::TabularResult, BuildPreloginResponse(agreement.answer));
+  if (protection_ == Protection::Refused) {
+    throw ConnectionEnd{
+        "encryption refused: the client asked for " +
+        std::string(request.encryption ? EncryptionName(*request.encryption) : "absent") +
+        ", the server answered " + EncryptionName(agreement.answer)};
+  }
+  if (protection_ != Protection::None) {
+    channel_ = std::make_unique<TlsChannel>(*tls_);
+    handshaking_ = true;
+  }
+}
+
+void TdsSession::ContinueHandshake(const TdsMessage& message) {
+  const std::vector<std::uint8_t> answer = channel_->Handshake(message.payload);
+  if (!answer.empty()) {
+    Send(TdsPacketType::Prelogin, answer);
+  }
+  if (channel_->established()) {
+    handshaking_ = false;
+    readTls_ = true;
+    writeTls_ = protection_ == Protection::Everything;
+    log_.Write("tls", {{"connection", id_},
+                       {"protocol", channel_->protocol()},
+                       {"cipher", channel_->cipher()},
+                       {"protection", ProtectionName(protection_)}});
+  }
+}
+
 void TdsSession::HandleLogin(const TdsMessage& message) {
+  const bool encrypted = readTls_;
+  if (protection_ == Protection::LoginOnly) {
+    // Both sides go back to clear text once the login has passed.
+    readTls_ = false;
+  }
   const Login7 login = ParseLogin7(message.payload);
   if (login.tdsVersion < kTds71) {
     throw ProtocolError("TDS version " + std::to_string(login.tdsVersion) + " is older than 7.1");
@@ -317,7 +390,9 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
                           {"database", login.database},
                           {"host", login.hostName},
                           {"application", login.appName},
-                          {"tds_version", TdsVersionName(login.tdsVersion)}};
+                          {"tds_version", TdsVersionName(login.tdsVersion)},
+                          {"encrypted", encrypted},
+                          {"protection", ProtectionName(protection_)}};
   TdsTokenWriter tokens(tdsVersion_);
   const std::string failed = "Login failed for user '" + login.userName + "'.";
   if (!accountOk) {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Prelogin.h"
 #include "StandinConfig.h"
 #include "TdsPacket.h"
 #include "TdsTokenWriter.h"
@@ -14,13 +16,16 @@
 namespace torvane::standin {
 
 class EventLog;
+class TlsChannel;
+class TlsContext;
 
 // One client connection, from PRELOGIN to disconnect, on its own thread. Anything the
-// client sends that breaks the protocol ends this connection only.
+// client sends that breaks the protocol ends this connection only. Without a TLS context the
+// server cannot encrypt, whatever the configuration says.
 class TdsSession {
  public:
   TdsSession(int socket, int connectionId, std::string peer, const StandinConfig& config,
-             EventLog& log);
+             EventLog& log, const TlsContext* tls = nullptr);
   ~TdsSession();
   TdsSession(const TdsSession&) = delete;
   TdsSession& operator=(const TdsSession&) = delete;
@@ -36,6 +41,12 @@ class TdsSession {
   std::string peer_;
   const StandinConfig& config_;
   EventLog& log_;
+  const TlsContext* tls_;
+  std::unique_ptr<TlsChannel> channel_;
+  Protection protection_ = Protection::None;
+  bool handshaking_ = false;
+  bool readTls_ = false;   // the socket carries TLS records towards the server
+  bool writeTls_ = false;  // and from it
   TdsMessageAssembler assembler_;
   Wait lastWait_ = Wait::Ready;
   bool preloginDone_ = false;
@@ -62,6 +73,8 @@ class TdsSession {
   // Waits the "answer slowly" fault's time; false when the client cancelled meanwhile.
   bool AnswerDelay();
   void Handle(const TdsMessage& message);
+  void HandlePrelogin(const TdsMessage& message);
+  void ContinueHandshake(const TdsMessage& message);
   void HandleLogin(const TdsMessage& message);
   void HandleBatch(const TdsMessage& message);
   void HandleRpc(const TdsMessage& message);

@@ -21,4 +21,29 @@ inline constexpr const char* kServerBracketText =
     "El nombre del servidor no es válido: una dirección IPv6 se escribe ::1, [::1], [::1],1433 "
     "o [::1]\\INSTANCIA: ";
 
+// The encryption settings, where the environment or the credentials file gives them.
+inline constexpr const char* kSettingsSource = "Configuración";
+inline constexpr const char* kEncryptValueText =
+    "TORVANE_ENCRYPT admite optional (cifrar cuando el servidor lo ofrece), mandatory (cifrar "
+    "todo o no conectar), strict (TDS 8.0) o no, y no ";
+inline constexpr const char* kTrustValueText =
+    "TORVANE_TRUST_SERVER_CERTIFICATE admite yes (aceptar el certificado del servidor tal "
+    "cual) o no (comprobarlo), y no ";
+inline constexpr const char* kTrustAndCaFileText =
+    "TORVANE_TRUST_SERVER_CERTIFICATE=yes y TORVANE_CA_FILE se contradicen: con un archivo de "
+    "autoridades el certificado del servidor se comprueba.";
+inline constexpr const char* kStrictNotSupportedText =
+    "El cifrado estricto (TORVANE_ENCRYPT=strict, TDS 8.0) solo lo admite ODBC Driver 18 for "
+    "SQL Server; con este controlador use TORVANE_ENCRYPT=mandatory.";
+inline constexpr const char* kCaFileNotSupportedText =
+    "Los controladores de Microsoft comprueban el certificado con las autoridades del sistema: "
+    "instale allí la de su servidor y quite TORVANE_CA_FILE (TORVANE_TRUST_SERVER_CERTIFICATE=no "
+    "pide la comprobación).";
+// Prefixed to a driver's failure when the encrypted connection that the setting demands
+// could not be made, since FreeTDS then only says that the connection failed.
+inline constexpr const char* kEncryptionFailedText =
+    "No se pudo establecer la conexión cifrada que exige TORVANE_ENCRYPT=";
+inline constexpr const char* kEncryptionFailedHint =
+    " (puede que el servidor no admita el cifrado o que su certificado no sea válido): ";
+
 }  // namespace torvane::dbaccess

@@ -82,9 +82,13 @@ std::string ReadCredentialsFile(const std::string& path, CredentialsAccess) {
 }
 #else
 std::string ReadCredentialsFile(const std::string& path, CredentialsAccess access) {
-  // The mode is checked on the descriptor that is read, so the file cannot be swapped in
-  // between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // The file is checked on the descriptor that is read, so it cannot be swapped in between;
+  // a link is not followed and a FIFO or a device cannot hold the open up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == ELOOP) {
+    throw Failure(kCredentialsRefused, std::string(kCredentialsNotRegularText) + path + ".",
+                  kCredentialsSource);
+  }
   if (fd < 0) Unreadable(path, errno);
   struct Closer {
     int fd;
@@ -94,6 +98,11 @@ std::string ReadCredentialsFile(const std::string& path, CredentialsAccess acces
   if (::fstat(fd, &info) != 0) Unreadable(path, errno);
   if (!S_ISREG(info.st_mode)) {
     throw Failure(kCredentialsRefused, std::string(kCredentialsNotRegularText) + path + ".",
+                  kCredentialsSource);
+  }
+  // Logins that another account wrote are not this account's to send.
+  if (access == CredentialsAccess::OwnerOnly && info.st_uid != ::geteuid() && info.st_uid != 0) {
+    throw Failure(kCredentialsRefused, std::string(kCredentialsForeignText) + path + ".",
                   kCredentialsSource);
   }
   if (access == CredentialsAccess::OwnerOnly && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {

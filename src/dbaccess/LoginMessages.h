@@ -22,7 +22,9 @@ inline constexpr const char* kCredentialsMachineExposedText =
     "otros usuarios, además de root y su grupo, pueden leerlo o modificarlo (por ejemplo "
     "chown root:torvane y chmod 640): ";
 inline constexpr const char* kCredentialsNotRegularText =
-    "El archivo de credenciales no es un archivo normal: ";
+    "El archivo de credenciales es un enlace o no es un archivo normal: ";
+inline constexpr const char* kCredentialsForeignText =
+    "Se rechaza el archivo de credenciales porque su propietario no es este usuario: ";
 inline constexpr const char* kCredentialsLineText =
     "El archivo de credenciales tiene una línea no válida, la número ";
 

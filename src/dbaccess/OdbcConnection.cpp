@@ -10,6 +10,7 @@
 #include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
+#include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/DriverChoice.h"
 #include "dbaccess/OdbcCheck.h"
 #include "dbaccess/OdbcConnectionString.h"
@@ -130,14 +131,29 @@ struct OdbcConnection::Impl {
                                  IntegerAttribute(SQL_MODE_READ_ONLY), 0),
                connection);
     }
+    const EncryptionSettings encryption =
+        ParseEncryptionSettings(settings.encrypt, settings.trustServerCertificate, settings.caFile);
     const std::string odbcString =
-        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes);
+        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption);
     // The call takes a 16-bit length; cut short, the string would lose its last attributes,
     // which may be the operator's encryption settings.
     if (odbcString.size() > kMaxConnectionStringLength) {
       throw Failure(kErrorUnspecified, kInvalidLengthText, context.driver);
     }
-    Require(odbc_text::DriverConnect(connection.get(), odbcString), connection, context);
+    try {
+      Require(odbc_text::DriverConnect(connection.get(), odbcString), connection, context);
+    } catch (const Failure& failure) {
+      // A server's own refusal (a login, a database) says enough; the driver's word that the
+      // link failed does not say that it was the encryption asked for.
+      if (encryption.mode == EncryptMode::Optional || encryption.mode == EncryptMode::No ||
+          failure.number() != kErrorUnspecified) {
+        throw;
+      }
+      throw Failure(failure.number(),
+                    std::string(kEncryptionFailedText) + EncryptModeName(encryption.mode) +
+                        kEncryptionFailedHint + failure.description(),
+                    failure.source());
+    }
     open = true;
   }
 

@@ -1,5 +1,6 @@
 #include "dbaccess/OdbcConnectionString.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/Failure.h"
@@ -47,9 +48,33 @@ bool IsFreeTdsDriver(const std::string& driver) {
          lower.find("libtdsodbc") != std::string::npos;
 }
 
+std::vector<std::string> AttributeKeywords(std::string_view attributes) {
+  std::vector<std::string> keywords;
+  std::size_t i = 0;
+  while (i < attributes.size()) {
+    const std::size_t equals = attributes.find('=', i);
+    const std::size_t semicolon = attributes.find(';', i);
+    if (equals == std::string_view::npos) break;
+    if (semicolon < equals) {
+      i = semicolon + 1;
+      continue;
+    }
+    keywords.push_back(AsciiLower(TrimBlanks(attributes.substr(i, equals - i))));
+    i = equals + 1;
+    while (i < attributes.size() && IsBlank(attributes[i])) ++i;
+    if (i < attributes.size() && attributes[i] == '{') {
+      const std::size_t close = attributes.find('}', i);
+      i = close == std::string_view::npos ? attributes.size() : close + 1;
+    }
+    const std::size_t end = attributes.find(';', i);
+    i = end == std::string_view::npos ? attributes.size() : end + 1;
+  }
+  return keywords;
+}
+
 std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
-                                      const std::string& driver,
-                                      const std::string& extraAttributes) {
+                                      const std::string& driver, const std::string& extraAttributes,
+                                      const EncryptionSettings& encryption) {
   std::string out = "DRIVER={";
   for (const char c : driver) {
     out += c;
@@ -64,6 +89,13 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
   Append(out, "PWD", attributes.password.value_or(""), driver);
   if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
   const std::string_view extra = TrimBlanks(extraAttributes);
+  // Drivers disagree on which of two repeated keywords wins, so the operator's is the only one.
+  const std::vector<std::string> overridden = AttributeKeywords(extra);
+  for (const auto& [keyword, value] : EncryptionAttributes(encryption, driver)) {
+    if (std::find(overridden.begin(), overridden.end(), AsciiLower(keyword)) == overridden.end()) {
+      Append(out, keyword, value, driver);
+    }
+  }
   if (!extra.empty()) {
     out += extra;
     if (extra.back() != ';') out += ';';

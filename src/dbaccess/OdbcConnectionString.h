@@ -2,7 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "dbaccess/Encryption.h"
 #include "dbaccess/OleDbConnectionString.h"
 
 namespace torvane::dbaccess {
@@ -17,11 +20,16 @@ bool IsFreeTdsDriver(const std::string& driver);
 // nothing is doubled, and a value holding "};" cannot be written at all (std::nullopt).
 std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::string& driver);
 
-// The ODBC connection string for the SQL Server provider's attributes, every value quoted;
-// extraAttributes (the operator's own, already in ODBC form) follow at the end. Raises a
-// failure that names the attribute, never its value, when a value cannot be quoted.
+// The ODBC connection string for the SQL Server provider's attributes and the encryption
+// settings in the driver's keywords, every value quoted; extraAttributes (the operator's own,
+// already in ODBC form) follow at the end, and an encryption keyword they name is left to
+// them. Raises a failure that names the attribute, never its value, when a value cannot be
+// quoted.
 std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
-                                      const std::string& driver,
-                                      const std::string& extraAttributes);
+                                      const std::string& driver, const std::string& extraAttributes,
+                                      const EncryptionSettings& encryption = {});
+
+// The keywords named in ODBC attributes, lower-cased; a braced value may hold ";" or "=".
+std::vector<std::string> AttributeKeywords(std::string_view attributes);
 
 }  // namespace torvane::dbaccess

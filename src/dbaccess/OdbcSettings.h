@@ -18,8 +18,14 @@ struct OdbcSettings {
   // Attributes in ODBC form added after the mapped ones (for instance encryption settings).
   std::string extraAttributes;
   int loginTimeoutSeconds = kLoginTimeoutSeconds;
+  // The encryption settings as written, read when a connection opens so that a mistake in
+  // them is that connection's failure (see ParseEncryptionSettings).
+  std::optional<std::string> encrypt;
+  std::optional<std::string> trustServerCertificate;
+  std::optional<std::string> caFile;
 
-  // From $TORVANE_ODBC_DRIVER and $TORVANE_ODBC_ATTRIBUTES.
+  // From $TORVANE_ODBC_DRIVER, $TORVANE_ODBC_ATTRIBUTES, $TORVANE_ENCRYPT,
+  // $TORVANE_TRUST_SERVER_CERTIFICATE and $TORVANE_CA_FILE.
   static OdbcSettings FromEnvironment();
 };
 

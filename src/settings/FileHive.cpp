@@ -12,9 +12,9 @@ namespace torvane::settings {
 
 namespace {
 
-// The machine-wide hive is readable by every user, like HKEY_LOCAL_MACHINE, and writable by
-// the group of its folder (the operators); a user's own hive only by that user.
-constexpr mode_t kMachineFileMode = 0664;
+// The machine-wide hive is readable by every user and writable only by its administrators,
+// like HKEY_LOCAL_MACHINE; a user's own hive is readable and writable only by that user.
+constexpr mode_t kMachineFileMode = 0644;
 constexpr mode_t kMachineFolderMode = 0755;
 constexpr mode_t kUserFileMode = 0600;
 constexpr mode_t kUserFolderMode = 0700;
@@ -22,8 +22,9 @@ constexpr mode_t kUserFolderMode = 0700;
 }  // namespace
 
 FileHive::FileHive(std::filesystem::path machineHive, std::filesystem::path userHive)
-    : machine_(std::move(machineHive), "HKEY_LOCAL_MACHINE", kMachineFileMode, kMachineFolderMode),
-      user_(std::move(userHive), "HKEY_CURRENT_USER", kUserFileMode, kUserFolderMode) {}
+    : machine_(std::move(machineHive), "HKEY_LOCAL_MACHINE", kMachineFileMode, kMachineFolderMode,
+               true),
+      user_(std::move(userHive), "HKEY_CURRENT_USER", kUserFileMode, kUserFolderMode, false) {}
 
 HiveFile& FileHive::FileOf(RegistryHandle root) {
   return root == kHkeyLocalMachine ? machine_ : user_;

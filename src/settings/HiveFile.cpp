@@ -1,19 +1,21 @@
 #include "settings/HiveFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
+#include "settings/HiveAccess.h"
+#include "settings/HiveLock.h"
 #include "settings/HiveText.h"
+#include "settings/PosixFile.h"
 #include "settings/RegistryApi.h"
 #include "settings/RegistryErrors.h"
 
@@ -21,105 +23,54 @@ namespace torvane::settings {
 
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+namespace fs = std::filesystem;
 
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now, so that a failure to close (a delayed write error) is seen.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// A file size limit raises SIGXFSZ, whose default action ends the program. Writes are made
-// with the signal held back so that they fail with EFBIG instead, and a signal that the write
-// raised is taken back before the mask is restored, whatever the signal's disposition.
-class FileSizeSignalHold {
- public:
-  FileSizeSignalHold() {
-    sigemptyset(&signal_);
-    sigaddset(&signal_, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGXFSZ) == 1;
-  }
-  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
-  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
-  ~FileSizeSignalHold() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!wasPending_ && sigismember(&pending, SIGXFSZ) == 1) {
-      const timespec now{};
-      sigtimedwait(&signal_, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-
- private:
-  sigset_t signal_{};
-  sigset_t previous_{};
-  bool wasPending_ = false;
-};
+// Temporary files older than this run were left by a writer that was killed.
+const std::time_t kRunStarted = std::time(nullptr);
+// As many links as a path may take, as the kernel allows.
+constexpr int kMaxLinks = 40;
+// The errno that stands for a hive larger than the limit.
+constexpr int kTooLarge = EOVERFLOW;
 
 long FromErrno(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case ELOOP:
       return winerror::kAccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
       return winerror::kDiskFull;
+    case kTooLarge:
+      return winerror::kFileTooLarge;
+    case ETIMEDOUT:
+      return winerror::kLockViolation;
     default:
       return winerror::kCantWrite;
   }
 }
 
-int ReadAll(int fd, std::string& out) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count == 0) return 0;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    out.append(buffer, static_cast<std::size_t>(count));
-  }
+std::string FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path().string() : std::string(".");
 }
 
-int WriteAll(int fd, std::string_view data) {
-  const FileSizeSignalHold hold;
-  while (!data.empty()) {
-    const ssize_t count = ::write(fd, data.data(), data.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return 0;
-}
-
-int MakeDirectories(const std::filesystem::path& folder, mode_t mode) {
-  std::filesystem::path prefix;
+// Missing folders are made with the given mode; root gives each the owner of the folder it
+// is made in, so that an operator's folder stays the operator's.
+int MakeDirectories(const fs::path& folder, mode_t mode) {
+  fs::path prefix;
   for (const auto& part : folder) {
+    const fs::path parent = prefix.empty() ? fs::path(".") : prefix;
     prefix /= part;
-    if (::mkdir(prefix.c_str(), mode) == 0) continue;
+    if (::mkdir(prefix.c_str(), mode) == 0) {
+      struct stat above {};
+      if (::geteuid() == 0 && ::stat(parent.c_str(), &above) == 0 &&
+          ::chown(prefix.c_str(), above.st_uid, above.st_gid) != 0) {
+        return errno;
+      }
+      continue;
+    }
     if (errno != EEXIST) return errno;
     struct stat info {};
     if (::stat(prefix.c_str(), &info) != 0) return errno;
@@ -128,7 +79,7 @@ int MakeDirectories(const std::filesystem::path& folder, mode_t mode) {
   return 0;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+void SyncFolder(const std::string& folder) {
   const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd) ::fsync(fd.get());
 }
@@ -142,106 +93,206 @@ std::string Timestamp() {
   return text;
 }
 
+// Where a hive really is: its name, or the file at the end of the links that it makes.
+struct Location {
+  fs::path path;
+  std::string folder;
+  HiveAccess access;
+};
+
+// Each link is followed only when an account trusted in its folder made it, so that nobody
+// else can point the hive at a file of their choosing; a link to nothing is refused rather
+// than made into a new hive wherever it points.
+int Locate(const fs::path& name, bool machineWide, Location* out) {
+  fs::path path = name;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    Location here{path, FolderOf(path), {}};
+    if (const int error = HiveAccess::OfFolder(here.folder, machineWide, &here.access)) {
+      return error;
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return errno;
+      if (links > 0) return ELOOP;
+      *out = std::move(here);
+      return 0;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      *out = std::move(here);
+      return 0;
+    }
+    if (!here.access.Trusts(info.st_uid)) return EACCES;
+    std::error_code error;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return error.value();
+    path = target.is_absolute() ? target : fs::path(here.folder) / target;
+  }
+  return ELOOP;
+}
+
+// Opens the hive found at `where` for reading, or for a write that replaces it. A hive that is
+// missing leaves `*fd` closed. Refused: anything but a regular file, a file of an account the
+// folder does not trust, one larger than the limit, and for a write, one that this program
+// may not write or whose owner it could not keep, and a read-only one (even for root, as
+// the read-only attribute is on Windows).
+int OpenHive(const Location& where, bool write, Descriptor* fd, struct stat* info) {
+  if (const int error = OpenExisting(where.path.string(), write, fd)) {
+    return error == ENOENT ? 0 : error;
+  }
+  if (const int error = Status(fd->get(), info)) return error;
+  if (!S_ISREG(info->st_mode) || !where.access.Trusts(info->st_uid)) return EACCES;
+  if (static_cast<std::uintmax_t>(info->st_size) > kHiveSizeLimit) return kTooLarge;
+  if (write &&
+      ((info->st_mode & S_IWUSR) == 0 || (::geteuid() != 0 && info->st_uid != ::geteuid()))) {
+    return EACCES;
+  }
+  return 0;
+}
+
+int ReadHive(const Descriptor& fd, std::string& bytes) {
+  if (!fd) return 0;
+  const int error = ReadAtMost(fd.get(), kHiveSizeLimit, bytes);
+  return error == EFBIG ? kTooLarge : error;
+}
+
+// A file made to replace or copy the hive gets the hive's owner and mode where it can, and
+// never more access than the hive gave: when its group cannot be the hive's, the group gets
+// nothing.
+int MatchHive(int fd, const struct stat& hive) {
+  if (::geteuid() == 0 && ::fchown(fd, hive.st_uid, hive.st_gid) != 0) return errno;
+  mode_t mode = hive.st_mode & 0777;
+  struct stat made {};
+  if (const int error = Status(fd, &made)) return error;
+  if (made.st_gid != hive.st_gid && ::fchown(fd, static_cast<uid_t>(-1), hive.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(S_IRWXG);
+  }
+  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+int FinishFile(Descriptor& fd, int error) {
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+  if (const int closed = fd.Close(); error == 0) error = closed;
+  return error;
+}
+
 // Copies the bytes of a hive that does not parse into a file of a name not yet taken, so that
 // nothing an administrator or another program put there is lost when the hive is replaced.
-int KeepAside(const std::filesystem::path& hive, std::string_view bytes, mode_t mode) {
+int KeepAside(const fs::path& hive, std::string_view bytes, const struct stat& info) {
   const std::string stem = hive.string() + ".broken-" + Timestamp();
   for (int attempt = 1; attempt < 1000; ++attempt) {
     const std::string name = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
-    Descriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    Descriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
       if (errno == EEXIST) continue;
       return errno;
     }
-    int error = WriteAll(fd.get(), bytes);
-    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-    if (const int closed = fd.Close(); error == 0) error = closed;
+    int error = MatchHive(fd.get(), info);
+    if (error == 0) error = WriteAll(fd.get(), bytes);
+    error = FinishFile(fd, error);
     if (error != 0) ::unlink(name.c_str());
     return error;
   }
   return EEXIST;
 }
 
-int LockExclusive(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
+std::string TemporaryPattern(const fs::path& hive) {
+  return "." + hive.filename().string() + ".";
+}
+
+// Temporary files of this program's own pattern are made and renamed under the lock, so one
+// that is there while the lock is held, and older than this run, belongs to a writer that was
+// killed mid-write.
+void RemoveStaleTemporaries(const Location& hive) {
+  DIR* folder = ::opendir(hive.folder.c_str());
+  if (folder == nullptr) return;
+  const std::string prefix = TemporaryPattern(hive.path);
+  constexpr std::size_t kRandomPart = 6;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kRandomPart || name.substr(0, prefix.size()) != prefix) {
+      continue;
+    }
+    struct stat info {};
+    if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && hive.access.Trusts(info.st_uid) && info.st_mtime < kRunStarted) {
+      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
   }
-  return 0;
+  ::closedir(folder);
 }
 
 }  // namespace
 
 HiveFile::HiveFile(std::filesystem::path path, std::string rootName, mode_t newFileMode,
-                   mode_t folderMode)
+                   mode_t folderMode, bool machineWide)
     : path_(std::move(path)),
       rootName_(std::move(rootName)),
       newFileMode_(newFileMode),
-      folderMode_(folderMode) {}
+      folderMode_(folderMode),
+      machineWide_(machineWide) {}
 
 HiveDocument HiveFile::Load() const {
-  const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  Location hive;
+  Descriptor fd;
+  struct stat info {};
   std::string bytes;
-  if (!fd || ReadAll(fd.get(), bytes) != 0) return HiveDocument(rootName_);
+  if (Locate(path_, machineWide_, &hive) != 0 || OpenHive(hive, false, &fd, &info) != 0 ||
+      ReadHive(fd, bytes) != 0) {
+    return HiveDocument(rootName_);
+  }
   auto document = ParseHive(bytes, rootName_);
   return document ? std::move(*document) : HiveDocument(rootName_);
 }
 
 long HiveFile::Update(const std::function<bool(HiveDocument&)>& change) {
-  const std::filesystem::path folder =
-      path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
-  if (const int error = MakeDirectories(folder, folderMode_)) return FromErrno(error);
-
-  const std::string lockName = path_.string() + ".lock";
-  const Descriptor lock(::open(lockName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, newFileMode_));
-  if (!lock) return FromErrno(errno);
-  // The umask of whoever created the lock file must not lock the other writers out.
-  struct stat lockInfo {};
-  if (::fstat(lock.get(), &lockInfo) == 0 && lockInfo.st_uid == ::geteuid() &&
-      (lockInfo.st_mode & 07777) != newFileMode_) {
-    ::fchmod(lock.get(), newFileMode_);
+  if (const int error = MakeDirectories(FolderOf(path_), folderMode_)) return FromErrno(error);
+  Location hive;
+  if (const int error = Locate(path_, machineWide_, &hive)) return FromErrno(error);
+  if (!hive.access.MayChange()) return winerror::kAccessDenied;
+  Descriptor lock;
+  if (const int error = LockHive(hive.path.string(), hive.access, newFileMode_, &lock)) {
+    return FromErrno(error);
   }
-  if (const int error = LockExclusive(lock.get())) return FromErrno(error);
 
   std::string bytes;
   struct stat old {};
-  bool exists = false;
-  {
-    const Descriptor current(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!current && errno != ENOENT) return FromErrno(errno);
-    if (current) {
-      exists = true;
-      if (::fstat(current.get(), &old) != 0) return FromErrno(errno);
-      if (const int error = ReadAll(current.get(), bytes)) return FromErrno(error);
-    }
-  }
+  Descriptor current;
+  if (const int error = OpenHive(hive, true, &current, &old)) return FromErrno(error);
+  if (const int error = ReadHive(current, bytes)) return FromErrno(error);
+  const bool exists = static_cast<bool>(current);
+  current = Descriptor();
+
   std::optional<HiveDocument> parsed = ParseHive(bytes, rootName_);
   const bool broken = !parsed;
   HiveDocument document = broken ? HiveDocument(rootName_) : std::move(*parsed);
   if (!change(document)) return kErrorSuccess;
+  const std::string text = FormatHive(document);
+  if (text.size() > kHiveSizeLimit) return winerror::kFileTooLarge;
 
-  const mode_t mode = exists ? (old.st_mode & 07777) : newFileMode_;
+  RemoveStaleTemporaries(hive);
   if (broken) {
-    if (const int error = KeepAside(path_, bytes, mode)) return FromErrno(error);
+    if (const int error = KeepAside(hive.path, bytes, old)) return FromErrno(error);
   }
 
-  std::string temporary = (folder / ("." + path_.filename().string() + ".XXXXXX")).string();
+  std::string temporary =
+      (fs::path(hive.folder) / (TemporaryPattern(hive.path) + "XXXXXX")).string();
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!out) return FromErrno(errno);
-  int error = ::fchmod(out.get(), mode) == 0 ? 0 : errno;
-  // Root rewriting a hive that someone else owns leaves it theirs, as it found it.
-  if (error == 0 && exists && ::geteuid() == 0 &&
-      ::fchown(out.get(), old.st_uid, old.st_gid) != 0) {
-    error = errno;
+  int error = 0;
+  if (exists) {
+    error = MatchHive(out.get(), old);
+  } else {
+    error = hive.access.Adopt(out.get());
+    if (error == 0 && ::fchmod(out.get(), newFileMode_) != 0) error = errno;
   }
-  if (error == 0) error = WriteAll(out.get(), FormatHive(document));
-  if (error == 0 && ::fsync(out.get()) != 0) error = errno;
-  if (const int closed = out.Close(); error == 0) error = closed;
-  if (error == 0 && ::rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
+  if (error == 0) error = WriteAll(out.get(), text);
+  error = FinishFile(out, error);
+  if (error == 0 && ::rename(temporary.c_str(), hive.path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
     return FromErrno(error);
   }
-  SyncFolder(folder);
+  SyncFolder(hive.folder);
   return kErrorSuccess;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 #include "settings/HiveDocument.h"
 
 namespace torvane::settings {
+
+// The largest hive file that is read or written; a larger one is refused whole, so that
+// whatever a file holds, reading it takes bounded time and memory.
+inline constexpr std::size_t kHiveSizeLimit = std::size_t{16} << 20;
 
 // The hive file's text: REGEDIT4, UTF-8, one root per file. Parsing refuses (nullopt) any
 // text it cannot read whole, so that a damaged file is never taken for a smaller one; a text

@@ -18,6 +18,8 @@ TEST(StandinConfig, DefaultsStandForAFreshServer) {
   EXPECT_EQ(config.ssrpServers[0].name, "TORVSRV");
   ASSERT_EQ(config.ssrpServers[0].instances.size(), 1u);
   EXPECT_EQ(config.ssrpServers[0].instances[0].name, "MSSQLSERVER");
+  EXPECT_EQ(config.encryption, ServerEncryption::Offered);
+  EXPECT_TRUE(config.tlsCertificate.empty());
 }
 
 TEST(StandinConfig, ReadsEverySection) {
@@ -28,7 +30,8 @@ TEST(StandinConfig, ReadsEverySection) {
     "login_delay_ms": 5, "backup_delay_ms": 6,
     "faults": {"close_mid_backup": true, "answer_delay_ms": 7},
     "ssrp": {"servers": [{"name": "A", "delay_ms": 8,
-                          "instances": [{"name": "SQLEXPRESS", "tcp_port": 1500}]}]}})"));
+                          "instances": [{"name": "SQLEXPRESS", "tcp_port": 1500}]}]},
+    "encryption": "required", "tls": {"certificate": "/etc/c.pem", "key": "/etc/k.pem"}})"));
   EXPECT_EQ(config.accounts.at(0).password, "x;y");
   EXPECT_EQ(config.databases.at(0).sizeKb, 10);
   EXPECT_EQ(config.databases.at(0).backupBytes, 20u);
@@ -40,6 +43,9 @@ TEST(StandinConfig, ReadsEverySection) {
   EXPECT_EQ(config.faults.answerDelayMs, 7);
   EXPECT_EQ(config.ssrpServers.at(0).delayMs, 8);
   EXPECT_EQ(config.ssrpServers.at(0).instances.at(0).tcpPort, 1500);
+  EXPECT_EQ(config.encryption, ServerEncryption::Forced);
+  EXPECT_EQ(config.tlsCertificate, "/etc/c.pem");
+  EXPECT_EQ(config.tlsKey, "/etc/k.pem");
 }
 
 class BadConfigs : public ::testing::TestWithParam<const char*> {};
@@ -54,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, BadConfigs,
                                            R"({"databases": [{"name": 5}]})",
                                            R"({"backup_delay_ms": -1})",
                                            R"({"faults": {"close_after_logon": true}})",
-                                           R"({"ssrp": {"servers": [{"nombre": "A"}]}})", R"([])"));
+                                           R"({"ssrp": {"servers": [{"nombre": "A"}]}})", R"([])",
+                                           R"({"encryption": "on"})",
+                                           R"({"tls": {"certificate": "/etc/c.pem"}})"));
 
 }  // namespace
 }  // namespace torvane::standin

@@ -35,11 +35,15 @@ OdbcClient::~OdbcClient() {
 }
 
 OdbcOutcome OdbcClient::Connect(int port, const std::string& user, const std::string& password,
-                                const std::string& database, int loginTimeoutSeconds) {
+                                const std::string& database, int loginTimeoutSeconds,
+                                const std::string& extraAttributes) {
   std::string text = "DRIVER=FreeTDS;SERVER=127.0.0.1," + std::to_string(port) + ";UID=" + user +
                      ";PWD=" + password + ";TDS_Version=7.4;ClientCharset=UTF-8";
   if (!database.empty()) {
     text += ";DATABASE=" + database;
+  }
+  if (!extraAttributes.empty()) {
+    text += ";" + extraAttributes;
   }
   if (loginTimeoutSeconds > 0) {
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,

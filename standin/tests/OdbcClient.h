@@ -24,8 +24,10 @@ class OdbcClient {
   OdbcClient(const OdbcClient&) = delete;
   OdbcClient& operator=(const OdbcClient&) = delete;
 
+  // extraAttributes (for instance "Encryption=require") go at the end of the string.
   OdbcOutcome Connect(int port, const std::string& user, const std::string& password,
-                      const std::string& database = "", int loginTimeoutSeconds = 0);
+                      const std::string& database = "", int loginTimeoutSeconds = 0,
+                      const std::string& extraAttributes = "");
   OdbcOutcome Execute(const std::string& sql, int queryTimeoutSeconds = 0);
 
  private:

@@ -144,7 +144,7 @@ TEST(Packetize, SplitsAtThePacketSizeAndMarksOnlyTheLastPacket) {
 }
 
 TEST(Prelogin, AnswerSaysEncryptionIsNotSupported) {
-  const auto answer = BuildPreloginResponse();
+  const auto answer = BuildPreloginResponse(kEncryptNotSupported);
   // The option table is walked like a client's request; the ENCRYPTION option (1) holds 2.
   ASSERT_EQ(ParsePrelogin(answer).encryption, kEncryptNotSupported);
   EXPECT_THROW(ParsePrelogin(std::vector<std::uint8_t>{0x01, 0x00, 0x40, 0x00, 0x01, 0xFF}),

@@ -1,7 +1,16 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <random>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -116,6 +125,61 @@ INSTANTIATE_TEST_SUITE_P(Modes, ExposedFileTest,
                                            kOwner | perms::group_write,
                                            kOwner | perms::others_write,
                                            kOwner | perms::group_read | perms::others_read));
+
+struct RefusedKind {
+  std::string name;
+  // Makes what stands at the path; false when this account cannot make it.
+  std::function<bool(const std::filesystem::path& at, const std::string& goodFile)> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedKind& kind) {
+  return out << kind.name;
+}
+
+class RefusedKindTest : public CredentialsFileTest,
+                        public ::testing::WithParamInterface<RefusedKind> {};
+
+// Refused at once, whatever stands at the path: a FIFO would hold the open up for ever, and a
+// link or a file of another account may lead to logins that are not the operator's. The
+// read runs in a child with an alarm, so that a hang fails the test instead of stalling it.
+TEST_P(RefusedKindTest, IsRefusedAtOnce) {
+  const std::string good = Write(kBoth);
+  const std::filesystem::path path = directory_ / "refused.ini";
+  if (!GetParam().make(path, good)) GTEST_SKIP() << "needs root, to give a file away";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(30);
+    try {
+      ReadCredentialsFile(path.string());
+    } catch (const Failure& failure) {
+      ::_exit(failure.number() == kCredentialsRefused ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusedKindTest,
+    ::testing::Values(RefusedKind{"Fifo",
+                                  [](const std::filesystem::path& at, const std::string&) {
+                                    return ::mkfifo(at.c_str(), 0600) == 0;
+                                  }},
+                      RefusedKind{"Link",
+                                  [](const std::filesystem::path& at, const std::string& good) {
+                                    std::filesystem::create_symlink(good, at);
+                                    return true;
+                                  }},
+                      RefusedKind{"AnotherAccountsFile",
+                                  [](const std::filesystem::path& at, const std::string& good) {
+                                    std::filesystem::copy_file(good, at);
+                                    return ::geteuid() == 0 &&
+                                           ::chown(at.c_str(), 65534, 65534) == 0;
+                                  }}),
+    [](const auto& test) { return test.param.name; });
 #endif
 
 TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {

@@ -145,7 +145,7 @@ TEST(BuildOdbcTest, FreeTdsGetsItsProtocolVersionAndCharset) {
   EXPECT_EQ(
       BuildOdbcConnectionString(Provider("tcp:127.0.0.1,1433", "DB1", "sa", "x"), "FreeTDS", ""),
       "DRIVER={FreeTDS};SERVER=127.0.0.1,1433;DATABASE=DB1;UID=sa;PWD=x;"
-      "TDS_Version=7.4;ClientCharset=UTF-8;");
+      "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request;");
 }
 
 TEST(BuildOdbcTest, OtherDriversGetTheAttributesAloneAndTheOperatorsExtrasLast) {
@@ -186,8 +186,10 @@ TEST_P(HostileValuesTest, NoValueAddsOrChangesAnAttribute) {
   EXPECT_EQ(mapped, expected);
   const Attributes added(read.begin() + 5, read.end());
   EXPECT_EQ(added, driver == kFreeTds
-                       ? (Attributes{{"TDS_Version", "7.4"}, {"ClientCharset", "UTF-8"}})
-                       : Attributes{});
+                       ? (Attributes{{"TDS_Version", "7.4"},
+                                     {"ClientCharset", "UTF-8"},
+                                     {"Encryption", "request"}})
+                       : (Attributes{{"Encrypt", "no"}, {"TrustServerCertificate", "yes"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

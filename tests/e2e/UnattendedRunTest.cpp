@@ -126,6 +126,10 @@ TEST_P(UnattendedWord, ACompleteStoredSetMakesTheBackupSilently) {
               MatchesRegex("KOTA_Torvane_[0-9]{4}_[0-9]{2}_[0-9]{2}_[0-9]{4}\\.bak"));
   EXPECT_EQ(Stored("ADOServer"), standin.serverAddress());
   EXPECT_EQ(Stored("ADODataSource"), "Torvane2k");
+  // The stand-in offers TLS as every SQL Server does: the password crossed encrypted.
+  const auto logins = standin.events("login");
+  ASSERT_FALSE(logins.empty());
+  for (const auto& login : logins) EXPECT_TRUE(login.value("encrypted", false)) << login.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyLetterCase, UnattendedWord,
@@ -153,6 +157,24 @@ TEST_F(UnattendedRun, AFailingBackupReportsOnStandardErrorAndExitsOne) {
   EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore)
       << "a failed run leaves the connection values of the last good run";
   EXPECT_EQ(StoredDestination(), missing);
+}
+
+TEST_F(UnattendedRun, MandatoryEncryptionAgainstAServerThatCannotEncryptFailsAndKeepsTheValues) {
+  support::StandinOptions options;
+  options.encryption = "not_supported";
+  const support::StandinProcess plain(options);
+  Store(plain.serverAddress(), "Torvane2k", plain.backupFolder().string() + "/");
+  const std::string machineBefore = ReadFile(hives / "machine.reg");
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"TORVANE_ENCRYPT", "mandatory"}});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                       "No se pudo establecer la conexión cifrada que exige "
+                                       "TORVANE_ENCRYPT=mandatory [^\n]*\n[^\n]*\n"));
+  EXPECT_TRUE(plain.events("login").empty()) << "no login, so no password, crossed in clear";
+  EXPECT_TRUE(BackupFiles(plain.backupFolder()).empty());
+  EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore);
 }
 
 // Every library the dynamic loader brought into a run made with LD_DEBUG=files, as it names

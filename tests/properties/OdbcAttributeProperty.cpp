@@ -140,6 +140,10 @@ void ExpectSameAttributes(const Values& v, const std::string& driver) {
   if (freeTds) {
     expected.emplace_back("TDS_Version", "7.4");
     expected.emplace_back("ClientCharset", "UTF-8");
+    expected.emplace_back("Encryption", "request");
+  } else {
+    expected.emplace_back("Encrypt", "Optional");
+    expected.emplace_back("TrustServerCertificate", "yes");
   }
   const auto attributes = ReadOdbc(odbc, freeTds);
   ASSERT_TRUE(attributes.has_value()) << "malformed: " << Printable(odbc);

@@ -1,7 +1,9 @@
 #include "settings/FileHive.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,9 +115,15 @@ TEST_F(FileHiveStore, ConcurrentWritersLoseNoValue) {
 // The writer is killed while its temporary file exists, that is in the middle of a write;
 // the hive is then the old or the new one, whole, and the lock it held is free again.
 TEST_F(FileHiveStore, WriterKilledMidWriteLeavesTheOldOrTheNewFile) {
-  const std::string first(1 << 21, 'a');
-  const std::string second(1 << 21, 'b');
+  // The values stay below the 32,767 characters a read can return, whichever write the kill
+  // falls into; the padding makes each write long enough for the kill to land inside it.
+  const std::string first(30000, 'a');
+  const std::string second(30000, 'b');
   const modRegistro registro(hive_, kLocale);
+  for (int i = 0; i < 64; ++i) {
+    registro.EscribirValor(kHkeyLocalMachine, kKey, "relleno" + std::to_string(i),
+                           std::string(30000, static_cast<char>('c' + i % 20)));
+  }
   registro.EscribirValor(kHkeyLocalMachine, kKey, "Grande", "inicial");
 
   for (int round = 0; round < 4; ++round) {
@@ -368,14 +377,13 @@ TEST_F(FileHiveStore, NewHivesGetTheirRootsAccess) {
 
   const auto mode = [](const fs::path& path) { return fs::status(path).permissions(); };
   using fs::perms;
-  EXPECT_EQ(mode(folder_ / "machine" / "machine.reg"), perms::owner_read | perms::owner_write |
-                                                           perms::group_read | perms::group_write |
-                                                           perms::others_read);
+  EXPECT_EQ(mode(folder_ / "machine" / "machine.reg"),
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
   EXPECT_EQ(mode(config / "torvane2000" / "user.reg"), perms::owner_read | perms::owner_write);
   EXPECT_EQ(mode(config / "torvane2000"), perms::owner_all);
 }
 
-TEST_F(FileHiveStore, AStrictUmaskDoesNotLockOtherWritersOut) {
+TEST_F(FileHiveStore, AStrictUmaskDoesNotLockReadersOut) {
   const mode_t previous = ::umask(077);
   FileHive hive(folder_ / "machine.reg", folder_ / "user.reg");
   const modRegistro registro(hive, kLocale);
@@ -383,10 +391,225 @@ TEST_F(FileHiveStore, AStrictUmaskDoesNotLockOtherWritersOut) {
   ::umask(previous);
 
   using fs::perms;
-  const auto groupWritable = perms::owner_read | perms::owner_write | perms::group_read |
-                             perms::group_write | perms::others_read;
-  EXPECT_EQ(fs::status(folder_ / "machine.reg").permissions(), groupWritable);
-  EXPECT_EQ(fs::status(folder_ / "machine.reg.lock").permissions(), groupWritable);
+  const auto readable =
+      perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+  EXPECT_EQ(fs::status(folder_ / "machine.reg").permissions(), readable);
+  EXPECT_EQ(fs::status(folder_ / "machine.reg.lock").permissions(), readable);
+}
+
+// Writes and reads run in a child with an alarm, so that a hang fails the test rather than
+// stalling it.
+constexpr unsigned kHangSeconds = 60;
+
+struct StrangeFile {
+  std::string name;
+  // Puts something other than a regular file where the hive or its lock should be.
+  std::function<void(const fs::path& hive)> make;
+  bool keyVisible;
+  bool writeSucceeds;
+};
+
+std::ostream& operator<<(std::ostream& out, const StrangeFile& c) {
+  return out << c.name;
+}
+
+class StrangeFileTest : public ::testing::TestWithParam<StrangeFile> {};
+
+// A FIFO would hold the open up for ever and a device would be read without end. A hive that
+// is neither a regular file nor a link to one reads as empty and refuses writes; a lock file
+// that is no regular file is debris that the folder's owner replaces.
+TEST_P(StrangeFileTest, NeitherHangsNorReadsWithoutEnd) {
+  const testing::TempFolder folder;
+  const fs::path hivePath = HiveWithAValue(folder.path());
+  GetParam().make(hivePath);
+
+  const int status = InChild([&] {
+    ::alarm(kHangSeconds);
+    FileHive hive(hivePath, folder / "user.reg");
+    const modRegistro registro(hive, kLocale);
+    if (registro.ExisteClave(kHkeyLocalMachine, kKey) != GetParam().keyVisible) return 1;
+    RegistryHandle created = 0;
+    const long code = hive.RegCreateKey(kHkeyLocalMachine, "Software\\Nueva", &created);
+    if ((code == kErrorSuccess) != GetParam().writeSucceeds) return 2;
+    return 0;
+  });
+
+  EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StrangeFileTest,
+                         ::testing::Values(StrangeFile{"HiveIsAFifo",
+                                                       [](const fs::path& hive) {
+                                                         fs::remove(hive);
+                                                         ::mkfifo(hive.c_str(), 0644);
+                                                       },
+                                                       false, false},
+                                           StrangeFile{"HiveLinksToADevice",
+                                                       [](const fs::path& hive) {
+                                                         fs::remove(hive);
+                                                         fs::create_symlink("/dev/zero", hive);
+                                                       },
+                                                       false, false},
+                                           StrangeFile{"LockIsAFifo",
+                                                       [](const fs::path& hive) {
+                                                         const std::string lock =
+                                                             hive.string() + ".lock";
+                                                         fs::remove(lock);
+                                                         ::mkfifo(lock.c_str(), 0644);
+                                                       },
+                                                       true, true}),
+                         [](const auto& test) { return test.param.name; });
+
+// As the read-only attribute is on Windows, a hive that its owner may not write is not
+// written, not even by root.
+TEST_F(FileHiveStore, AReadOnlyHiveIsARefusedWrite) {
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  fs::permissions(machinePath_, fs::perms::owner_read);
+  const std::string before = MachineText();
+
+  RegistryHandle key = 0;
+  EXPECT_EQ(hive_.RegCreateKey(kHkeyLocalMachine, "Software\\Nueva", &key),
+            winerror::kAccessDenied);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "despues");
+
+  EXPECT_EQ(MachineText(), before);
+  EXPECT_EQ(fs::status(machinePath_).permissions(), fs::perms::owner_read);
+}
+
+// A hive that is a link is written through: the link stays, the file it leads to gets the
+// value, and the lock and temporary files are made beside that file.
+TEST_F(FileHiveStore, ALinkedHiveIsWrittenThroughAndStaysALink) {
+  fs::create_directory(folder_ / "real");
+  const fs::path target = folder_ / "real" / "machine.reg";
+  {
+    FileHive direct(target, userPath_);
+    modRegistro(direct, kLocale).EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  }
+  fs::create_symlink(fs::path("real") / "machine.reg", machinePath_);
+  const modRegistro registro(hive_, kLocale);
+
+  EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "antes");
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "despues");
+
+  EXPECT_TRUE(fs::is_symlink(machinePath_));
+  EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "despues");
+  FileHive direct(target, userPath_);
+  EXPECT_EQ(ToText(modRegistro(direct, kLocale).LeerValor(kHkeyLocalMachine, kKey, "ADOServer")),
+            "despues");
+  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "real"}));
+}
+
+// A link to nothing is refused: nothing is made where it points, and it stays as it was.
+TEST_F(FileHiveStore, ALinkToNothingIsARefusedWrite) {
+  const fs::path nowhere = folder_ / "elsewhere.reg";
+  fs::create_symlink(nowhere, machinePath_);
+
+  RegistryHandle key = 0;
+  EXPECT_EQ(hive_.RegCreateKey(kHkeyLocalMachine, "Software\\Nueva", &key),
+            winerror::kAccessDenied);
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  EXPECT_TRUE(fs::is_symlink(machinePath_));
+  EXPECT_EQ(fs::read_symlink(machinePath_), nowhere);
+}
+
+// A rewritten hive keeps its mode, and root's rewrite of another account's hive leaves it
+// that account's.
+TEST_F(FileHiveStore, ARewrittenHiveKeepsItsModeAndOwner) {
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  using fs::perms;
+  const auto mode = perms::owner_read | perms::owner_write | perms::group_read;
+  fs::permissions(machinePath_, mode);
+  // Root rewrites the hive of the account whose folder holds it.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(folder_.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(machinePath_.c_str(), kNobody, kNobody), 0);
+  }
+
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "despues");
+
+  ASSERT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "despues");
+  EXPECT_EQ(fs::status(machinePath_).permissions(), mode);
+  struct stat info {};
+  ASSERT_EQ(::stat(machinePath_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, root ? kNobody : ::geteuid());
+  EXPECT_EQ(info.st_gid, root ? kNobody : ::getegid());
+}
+
+// In a folder whose group every new file takes (set-group-ID), the copy of a damaged hive
+// must not give that group what the hive gave only its own.
+TEST_F(FileHiveStore, TheKeptAsideCopyGivesNoMoreAccessThanTheHive) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the folder another group";
+  ASSERT_EQ(::chown(folder_.path().c_str(), 0, kNobody), 0);
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 02775), 0);
+  PlantMachine("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"roto");
+  ASSERT_EQ(::chown(machinePath_.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(machinePath_.c_str(), 0640), 0);
+
+  modRegistro(hive_, kLocale).EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "nuevo");
+
+  int copies = 0;
+  for (const std::string& name : Listing(folder_.path())) {
+    if (name.rfind("machine.reg.broken-", 0) != 0) continue;
+    ++copies;
+    struct stat info {};
+    ASSERT_EQ(::stat((folder_ / name).c_str(), &info), 0);
+    const bool groupMayRead = (info.st_mode & S_IRGRP) != 0;
+    EXPECT_FALSE(groupMayRead && info.st_gid != 0) << "group " << info.st_gid << " may read it";
+    EXPECT_EQ(info.st_mode & S_IRWXO, 0u);
+  }
+  EXPECT_EQ(copies, 1);
+}
+
+// A writer killed mid-write leaves its temporary file; the next save removes those of the
+// program's own pattern that are older than the running program, and nothing else.
+TEST_F(FileHiveStore, StaleTemporariesAreRemovedAtTheNextSave) {
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string name :
+       {".machine.reg.Ab3dE9", ".machine.reg.old", ".user.reg.Ab3dE9", "machine.reg.Ab3dE9"}) {
+    testing::WriteFile(folder_ / name, "REGEDIT4\n");
+    fs::last_write_time(folder_ / name, anHourAgo);
+  }
+  testing::WriteFile(folder_ / ".machine.reg.fresh1", "REGEDIT4\n");
+
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "despues");
+
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::set<std::string>{".machine.reg.fresh1", ".machine.reg.old", ".user.reg.Ab3dE9",
+                                   "machine.reg", "machine.reg.Ab3dE9", "machine.reg.lock"}));
+}
+
+// While another process holds the lock, a write waits a bounded time, then fails as a
+// refused write does, its hive untouched.
+TEST_F(FileHiveStore, AWriteGivesUpOnALockHeldTooLong) {
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  const std::string before = MachineText();
+  const int lock = ::open((machinePath_.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  const int status = InChild([&] {
+    ::alarm(kHangSeconds);
+    FileHive own(machinePath_, userPath_);
+    RegistryHandle key = 0;
+    if (own.RegOpenKey(kHkeyLocalMachine, kKey, &key) != kErrorSuccess) return 1;
+    const std::string value = "despues";
+    const long code = own.RegSetValueEx(key, "ADOServer", kRegSz,
+                                        reinterpret_cast<const std::uint8_t*>(value.c_str()),
+                                        static_cast<std::uint32_t>(value.size() + 1));
+    return code == winerror::kLockViolation ? 0 : 2;
+  });
+  ::close(lock);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(MachineText(), before);
+  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ nlohmann::json StandinOptions::ToJson() const {
       {"databases", nlohmann::json::array()},
       {"login_delay_ms", loginDelayMs},
       {"backup_delay_ms", backupDelayMs},
+      {"encryption", encryption},
       {"faults",
        {{"close_after_login", closeAfterLogin},
         {"close_before_answer", closeBeforeAnswer},

@@ -47,6 +47,8 @@ struct StandinOptions {
   int answerDelayMs = 0;
   // Empty: one server named serverName with the default instance.
   std::vector<StandinSsrpServer> ssrpServers;
+  // "off" (offered, as SQL Server with its certificate), "required" or "not_supported".
+  std::string encryption = "off";
 
   nlohmann::json ToJson() const;
 };

@@ -1,0 +1,130 @@
+#include "dbaccess/Encryption.h"
+
+#include <array>
+#include <string_view>
+
+#include "common/Failure.h"
+#include "common/Text.h"
+#include "dbaccess/ConnectionMessages.h"
+#include "dbaccess/OdbcConnectionString.h"
+
+namespace torvane::dbaccess {
+
+namespace {
+
+struct ModeWord {
+  std::string_view word;
+  EncryptMode mode;
+};
+
+constexpr std::array<ModeWord, 7> kModeWords{{
+    {"optional", EncryptMode::Optional},
+    {"mandatory", EncryptMode::Mandatory},
+    {"yes", EncryptMode::Mandatory},
+    {"true", EncryptMode::Mandatory},
+    {"strict", EncryptMode::Strict},
+    {"no", EncryptMode::No},
+    {"false", EncryptMode::No},
+}};
+
+[[noreturn]] void Refuse(const std::string& text, const std::string& source) {
+  throw Failure(kErrorInvalidSetting, text, source);
+}
+
+bool IsSet(const std::optional<std::string>& value) {
+  return value && !TrimBlanks(*value).empty();
+}
+
+bool IsMicrosoft18(const std::string& driver) {
+  const std::string lower = AsciiLower(driver);
+  return lower.find("odbc driver 18") != std::string::npos ||
+         lower.find("msodbcsql18") != std::string::npos ||
+         lower.find("msodbcsql.18") != std::string::npos;
+}
+
+}  // namespace
+
+const char* EncryptModeName(EncryptMode mode) {
+  for (const ModeWord& entry : kModeWords) {
+    if (entry.mode == mode) return entry.word.data();
+  }
+  return "optional";
+}
+
+EncryptionSettings ParseEncryptionSettings(const std::optional<std::string>& mode,
+                                           const std::optional<std::string>& trust,
+                                           const std::optional<std::string>& caFile) {
+  EncryptionSettings settings;
+  if (IsSet(mode)) {
+    const std::string word = AsciiLower(TrimBlanks(*mode));
+    bool known = false;
+    for (const ModeWord& entry : kModeWords) {
+      if (entry.word == word) {
+        settings.mode = entry.mode;
+        known = true;
+      }
+    }
+    if (!known) Refuse(std::string(kEncryptValueText) + *mode + ".", kSettingsSource);
+  }
+  if (IsSet(trust)) {
+    const std::string word = AsciiLower(TrimBlanks(*trust));
+    if (word == "yes" || word == "true") {
+      settings.trustServerCertificate = true;
+    } else if (word == "no" || word == "false") {
+      settings.trustServerCertificate = false;
+    } else {
+      Refuse(std::string(kTrustValueText) + *trust + ".", kSettingsSource);
+    }
+  }
+  if (IsSet(caFile)) settings.caFile = std::string(TrimBlanks(*caFile));
+  if (!settings.caFile.empty() && settings.trustServerCertificate.value_or(false)) {
+    Refuse(kTrustAndCaFileText, kSettingsSource);
+  }
+  return settings;
+}
+
+std::vector<std::pair<std::string, std::string>> EncryptionAttributes(
+    const EncryptionSettings& settings, const std::string& driver) {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  const bool validate = !settings.caFile.empty() || !settings.trustServerCertificate.value_or(true);
+  if (IsFreeTdsDriver(driver)) {
+    switch (settings.mode) {
+      case EncryptMode::Optional:
+        attributes.emplace_back("Encryption", "request");
+        break;
+      case EncryptMode::Mandatory:
+        attributes.emplace_back("Encryption", "require");
+        break;
+      case EncryptMode::Strict:
+        Refuse(kStrictNotSupportedText, driver);
+      case EncryptMode::No:
+        attributes.emplace_back("Encryption", "off");
+        break;
+    }
+    // FreeTDS checks no certificate without a CA file; "system" names the system's own.
+    if (validate && settings.mode != EncryptMode::No) {
+      attributes.emplace_back("CA file", settings.caFile.empty() ? "system" : settings.caFile);
+    }
+    return attributes;
+  }
+  if (!settings.caFile.empty()) Refuse(kCaFileNotSupportedText, driver);
+  const bool driver18 = IsMicrosoft18(driver);
+  switch (settings.mode) {
+    case EncryptMode::Optional:
+    case EncryptMode::No:
+      attributes.emplace_back("Encrypt", driver18 ? "Optional" : "no");
+      break;
+    case EncryptMode::Mandatory:
+      attributes.emplace_back("Encrypt", driver18 ? "Mandatory" : "yes");
+      break;
+    case EncryptMode::Strict:
+      if (!driver18) Refuse(kStrictNotSupportedText, driver);
+      // Strict always checks the certificate; TrustServerCertificate means nothing there.
+      attributes.emplace_back("Encrypt", "Strict");
+      return attributes;
+  }
+  attributes.emplace_back("TrustServerCertificate", validate ? "no" : "yes");
+  return attributes;
+}
+
+}  // namespace torvane::dbaccess
