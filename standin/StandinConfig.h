@@ -38,6 +38,9 @@ struct Faults {
   bool closeAfterLogin = false;
   bool closeBeforeAnswer = false;
   bool closeMidBackup = false;
+  // A failing backup first reports progress in a result of its own; its error comes in the
+  // next result, as SQL Server sends it for a BACKUP that fails after it started.
+  bool backupErrorInLaterResult = false;
   bool neverAnswer = false;  // accept the connection, then read and answer nothing
   int answerDelayMs = 0;
 };

@@ -720,6 +720,10 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
     event["outcome"] = "failed";
     event["error"] = failure->number;
     log_.Write("backup", event);
+    if (config_.faults.backupErrorInLaterResult) {
+      out.Message(Message(3211, 1, 0, "10 percent processed."));
+      EndStatement(out, static_cast<std::uint16_t>(kDoneMore | kDoneCount), 0, 0);
+    }
     out.Message(*failure);
     out.Message(terminating);
     EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));

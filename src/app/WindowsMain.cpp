@@ -2,17 +2,11 @@
 #include <exception>
 #include <string>
 
-#include "backup/SystemClock.h"
+#include "app/SystemServices.h"
 #include "common/ApplicationName.h"
 #include "common/ExitStatus.h"
-#include "dbaccess/Logins.h"
-#include "dbaccess/OdbcConnectionFactory.h"
-#include "discovery/SystemApplicationFactory.h"
-#include "settings/NumberLocale.h"
-#include "settings/SystemRegistry.h"
-#include "settings/UserSettings.h"
-#include "settings/modRegistro.h"
 #include "startup/ArgumentText.h"
+#include "startup/InformationRequest.h"
 #include "win32dialog/Win32MessageBox.h"
 #include "win32dialog/Win32Session.h"
 #include "win32dialog/frmConexionBaseDeDatos.h"
@@ -27,19 +21,17 @@ int main() {
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::CommandTail(win32dialog::CommandLine());
 
-  const auto registry = settings::CreateSystemRegistry();
-  const settings::NumberLocale locale = settings::NumberLocale::FromUser();
-  const settings::modRegistro registro(*registry, locale);
-  const settings::UserSettings userSettings(*registry);
-  dbaccess::OdbcConnectionFactory connections;
-  const backup::SystemClock clock;
-  const auto applications = discovery::MakeSystemApplicationFactory();
-  const dbaccess::LoginSource logins = [] { return dbaccess::LoadLogins(); };
+  if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+    // A program of the window subsystem has no console to print to: the text in a box.
+    win32dialog::ShowMessageBox(nullptr, *information, MessageIcon::Information, applicationName);
+    return kExitSuccess;
+  }
+  app::SystemServices systemServices;
+  systemServices.PrepareServerList();
 
   try {
-    win32dialog::frmConexionBaseDeDatos form(win32dialog::Win32DialogServices{
-        registro, userSettings, connections, clock, logins, *applications, applicationName,
-        TORVANE_APPLICATION_TITLE, argumentText});
+    win32dialog::frmConexionBaseDeDatos form(
+        systemServices.For(applicationName, TORVANE_APPLICATION_TITLE, argumentText));
     form.Form_Load();
     if (form.ProgramEnded()) return form.ExitStatus();
     return form.Run();

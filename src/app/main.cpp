@@ -4,22 +4,13 @@
 
 #include "app/HeadlessForm.h"
 #include "app/ProgramMessages.h"
+#include "app/SystemServices.h"
 #include "app/WindowModuleLoader.h"
-#include "backup/SystemClock.h"
 #include "common/ApplicationName.h"
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
 #include "common/StandardError.h"
-#include "dbaccess/Logins.h"
-#include "dbaccess/OdbcConnectionFactory.h"
-#include "dialog/DialogTexts.h"
-#include "discovery/SystemApplicationFactory.h"
-#include "settings/NumberLocale.h"
-#include "settings/SystemRegistry.h"
-#include "settings/UserSettings.h"
-#include "settings/modRegistro.h"
 #include "startup/ArgumentText.h"
-#include "startup/FormLoad.h"
 #include "startup/InformationRequest.h"
 
 namespace {
@@ -56,26 +47,13 @@ int main(int argc, char** argv) {
   const bool automatica = startup::IsEjecucionAutomatica(argumentText);
   if (!automatica && !displayNamed) return CannotRun(applicationName, app::kNoDisplay);
 
-  const auto registry = settings::CreateSystemRegistry();
-  const settings::NumberLocale locale = settings::NumberLocale::FromUser();
-  const settings::modRegistro registro(*registry, locale);
-  const settings::UserSettings userSettings(*registry);
-  dbaccess::OdbcConnectionFactory connections;
-  const backup::SystemClock clock;
-  const auto applications = discovery::MakeSystemApplicationFactory();
-  const dialog::DialogServices services{registro,
-                                        userSettings,
-                                        connections,
-                                        clock,
-                                        [] { return dbaccess::LoadLogins(); },
-                                        *applications,
-                                        applicationName,
-                                        TORVANE_APPLICATION_TITLE,
-                                        argumentText};
+  app::SystemServices systemServices;
+  const dialog::DialogServices services =
+      systemServices.For(applicationName, TORVANE_APPLICATION_TITLE, argumentText);
 
   // The stored SQL Server provider makes start-up list the servers: their answers come in
   // while the rest loads (the window toolkit, the ODBC driver manager's settings).
-  if (startup::StoredProvider(registro) == dialog::kSqlServerProvider) applications->Prepare();
+  systemServices.PrepareServerList();
 
   try {
     if (!automatica) {

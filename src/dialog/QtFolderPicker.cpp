@@ -8,18 +8,7 @@ namespace torvane::dialog {
 
 namespace {
 
-// Outer empty: no answer waiting; inner empty: the waiting answer is a cancel.
-std::optional<std::optional<QString>>& NextAnswer() {
-  static std::optional<std::optional<QString>> answer;
-  return answer;
-}
-
 std::optional<QString> Ask(QWidget& owner, const QString& title) {
-  if (auto& next = NextAnswer()) {
-    auto answer = *next;
-    next.reset();
-    return answer;
-  }
   QFileDialog dialog(&owner, title);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -39,14 +28,6 @@ std::optional<std::string> QtFolderPicker::PickFolder(const std::string& title) 
   // Only a folder that exists on this machine's file system counts as chosen.
   if (!folder || folder->isEmpty() || !QDir(*folder).exists()) return std::nullopt;
   return QDir::toNativeSeparators(*folder).toStdString();
-}
-
-void QtFolderPicker::AnswerNextWith(const QString& folder) {
-  NextAnswer() = std::optional<QString>(folder);
-}
-
-void QtFolderPicker::CancelNext() {
-  NextAnswer() = std::optional<QString>();
 }
 
 }  // namespace torvane::dialog

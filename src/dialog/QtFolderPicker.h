@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <optional>
 #include <string>
 
@@ -17,11 +16,6 @@ class QtFolderPicker : public discovery::FolderPicker {
   explicit QtFolderPicker(QWidget& owner);
 
   std::optional<std::string> PickFolder(const std::string& title) override;
-
-  // Lets a test answer the next dialog without showing it: a folder, or a cancel. The
-  // answer is used once.
-  static void AnswerNextWith(const QString& folder);
-  static void CancelNext();
 
  private:
   QWidget& owner_;

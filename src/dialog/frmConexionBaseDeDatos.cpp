@@ -392,6 +392,10 @@ void frmConexionBaseDeDatos::cboServidor_Click() {
 }
 
 void frmConexionBaseDeDatos::cmdExaminar_Click() {
+  if (services_.folderPicker != nullptr) {
+    discovery::cmdExaminar_Click(*folderChooserHost_, *services_.folderPicker);
+    return;
+  }
   QtFolderPicker picker(*this);
   discovery::cmdExaminar_Click(*folderChooserHost_, picker);
 }

@@ -1,8 +1,10 @@
 #include "settings/HiveText.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "common/Utf8.h"
 #include "settings/RegistryApi.h"
 #include "settings/RegistryNames.h"
 
@@ -218,39 +220,6 @@ class Parser {
   bool inSection_ = false;
 };
 
-bool IsValidUtf8(const std::vector<std::uint8_t>& data, std::size_t size) {
-  for (std::size_t i = 0; i < size;) {
-    const std::uint8_t lead = data[i];
-    std::size_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > size) return false;
-    if (data[i + 1] < low || data[i + 1] > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((data[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // REG_SZ data that a quoted string can carry: UTF-8 text without line breaks or other
 // control characters (tabs aside), followed by exactly one NUL.
 bool IsQuotableText(const HiveValue& value) {
@@ -260,7 +229,7 @@ bool IsQuotableText(const HiveValue& value) {
   for (std::size_t i = 0; i < size; ++i) {
     if ((data[i] < 0x20 && data[i] != '\t') || data[i] == 0x7F) return false;
   }
-  return IsValidUtf8(data, size);
+  return IsUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), size));
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/Utf8.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -17,31 +19,14 @@ namespace {
 
 constexpr char32_t kNotACharacter = 0xFFFFFFFFu;
 
-// Decodes UTF-8; a byte that starts no valid sequence becomes a value that matches nothing,
-// so that it makes the text non-numeric instead of being skipped.
+// Decodes UTF-8; a malformed sequence becomes a value that matches nothing, so that it makes
+// the text non-numeric instead of being skipped.
 std::vector<char32_t> Decode(const std::string& text) {
   std::vector<char32_t> codes;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80           ? 1
-                               : (lead >> 5) == 0x6  ? 2
-                               : (lead >> 4) == 0xE  ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    if (length == 0 || i + length > text.size()) {
-      codes.push_back(kNotACharacter);
-      ++i;
-      continue;
-    }
-    char32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-    bool valid = true;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = valid && (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    codes.push_back(valid ? code : kNotACharacter);
-    i += valid ? length : 1;
+    const Utf8Sequence sequence = DecodeUtf8(text, i);
+    codes.push_back(sequence.code.value_or(kNotACharacter));
+    i += sequence.length;
   }
   return codes;
 }

@@ -80,7 +80,7 @@ HCURSOR BusyCursor() {
 
 }  // namespace
 
-frmConexionBaseDeDatos::frmConexionBaseDeDatos(Win32DialogServices services)
+frmConexionBaseDeDatos::frmConexionBaseDeDatos(dialog::DialogServices services)
     : services_(std::move(services)) {
   window_ =
       CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(dialog::kWindowTitle));

@@ -5,11 +5,11 @@
 
 #include "backup/BackupHost.h"
 #include "common/HostTypes.h"
+#include "dialog/DialogServices.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/ServerDiscovery.h"
 #include "startup/StartupHost.h"
-#include "win32dialog/Win32DialogServices.h"
 #include "win32dialog/Win32Fonts.h"
 
 struct HWND__;
@@ -27,7 +27,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
                                      public discovery::FolderChooserHost {
  public:
   // Creates the window hidden, with the content of the control table.
-  explicit frmConexionBaseDeDatos(Win32DialogServices services);
+  explicit frmConexionBaseDeDatos(dialog::DialogServices services);
   frmConexionBaseDeDatos(const frmConexionBaseDeDatos&) = delete;
   frmConexionBaseDeDatos& operator=(const frmConexionBaseDeDatos&) = delete;
   ~frmConexionBaseDeDatos() override;
@@ -108,7 +108,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   std::string ControlText(int id) const;
   void SetControlText(int id, const std::string& text);
 
-  Win32DialogServices services_;
+  dialog::DialogServices services_;
   HWND__* window_ = nullptr;
   HWND__* lastFocus_ = nullptr;
   unsigned dpi_ = 96;

@@ -191,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(Causes, BackupFailureTest,
                                                              "Cannot open backup device '"}),
                          [](const auto& param) { return param.param.name; });
 
+// A client that reads only the first result takes that progress for the outcome.
+class LaterResultTest : public OdbcStandinTest {
+ protected:
+  LaterResultTest() : OdbcStandinTest(WithErrorInALaterResult()) {}
+
+  static StandinOptions WithErrorInALaterResult() {
+    StandinOptions options = Options();
+    options.backupErrorInLaterResult = true;
+    return options;
+  }
+};
+
+TEST_F(LaterResultTest, AnErrorAfterTheFirstResultStillFailsTheStatement) {
+  const auto connection = Open();
+  const auto target = standin_.backupFolder() / "no" / "such" / "folder" / "KOTA.bak";
+
+  const Failure failure = FailureOf([&] { connection->Execute(Backup("Torvane2k", target)); });
+
+  EXPECT_EQ(failure.number(), 3201);
+}
+
 TEST_F(OdbcStandinTest, ClosingEndsTheConnectionAndLaterOperationsFailAsAdoDoes) {
   const auto connection = Open();
   connection->Close();

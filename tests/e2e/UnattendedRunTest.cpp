@@ -63,6 +63,9 @@ class UnattendedRun : public testing::Test {
     registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer", server);
     registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", database);
     userSettings.SaveSetting(kApplication, "Configuracion", "Destino", destination);
+    // A rewrite drops this comment, so a run that must store nothing cannot store the same
+    // values again unseen.
+    std::ofstream(hives / "machine.reg", std::ios::binary | std::ios::app) << "; untouched\n";
   }
 
   std::string Stored(const std::string& name) const {

@@ -31,9 +31,6 @@ constexpr const char* kDestinationNotSaved =
     "torvane-copia: Se obtuvo el siguiente error: \n"
     "No se pudo guardar la configuraci\u00f3n Configuracion\\Destino";
 constexpr const char* kIncomplete = "torvane-copia: faltan datos guardados";
-// A rewrite of a hive drops its comments, so a comment that is still there shows that the
-// program's write of the same values was refused rather than made.
-constexpr const char* kUntouchedMark = "; untouched\n";
 
 // Root may write anywhere; these runs are made as an ordinary user, as an operator without
 // the right to change the machine-wide settings starts the program.
@@ -64,7 +61,6 @@ class HiveFaultTest : public UnattendedProgram {
     machineHive = temp / "machine" / "machine.reg";
     userHive = temp / "user" / "user.reg";
     Store(standin.serverAddress(), "Torvane2k", Destination());
-    WriteFile(machineHive, ReadFile(machineHive) + kUntouchedMark);
   }
 
   std::string Destination() const { return standin.backupFolder().string() + "/"; }

@@ -24,6 +24,7 @@ void UnattendedProgram::Store(const std::string& server, const std::string& data
   registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer", server);
   registro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", database);
   settings::UserSettings(hive).SaveSetting(kApplication, "Configuracion", "Destino", destination);
+  WriteFile(machineHive, ReadFile(machineHive) + kUntouchedMark);
 }
 
 void UnattendedProgram::StoreDestination(const std::string& application,

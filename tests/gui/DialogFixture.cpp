@@ -43,6 +43,13 @@ std::unique_ptr<discovery::Application> FixedServerList::CreateApplication() {
 
 DialogFixture::DialogFixture(std::string argumentText)
     : WindowFixture(std::move(argumentText), servers,
-                    dbaccess::Logins{{"sa", "clave-sa"}, {"sistema", "clave-sistema"}}) {}
+                    dbaccess::Logins{{"sa", "clave-sa"}, {"sistema", "clave-sistema"}}) {
+  folderPicker_ = &folders;
+}
+
+std::optional<std::string> ScriptedFolderPicker::PickFolder(const std::string& title) {
+  titles.push_back(title);
+  return answer;
+}
 
 }  // namespace torvane::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,24 @@ class FixedServerList : public discovery::ApplicationFactory {
   bool busyWhileListing = false;
 };
 
-// The real window over scripted connections and a fixed server list.
+// A folder dialog that gives the answer set beforehand (a folder, or nothing for a cancel)
+// and keeps the titles it was shown with.
+class ScriptedFolderPicker : public discovery::FolderPicker {
+ public:
+  std::optional<std::string> PickFolder(const std::string& title) override;
+
+  std::optional<std::string> answer;
+  std::vector<std::string> titles;
+};
+
+// The real window over scripted connections, a fixed server list and a scripted folder
+// dialog.
 class DialogFixture : public WindowFixture {
  public:
   explicit DialogFixture(std::string argumentText = "");
 
   FixedServerList servers;
+  ScriptedFolderPicker folders;
 };
 
 }  // namespace torvane::gui

@@ -39,7 +39,8 @@ dialog::frmConexionBaseDeDatos& WindowFixture::form() {
         {registro, userSettings, realConnections_ != nullptr ? *realConnections_ : connections,
          clock, [logins = logins_] { return logins; }, servers_, kApplication, kApplication,
          argumentText_},
-        dialog::QtMessageBox(readAndClose)});
+        dialog::QtMessageBox(readAndClose),
+        folderPicker_});
   }
   return *form_;
 }

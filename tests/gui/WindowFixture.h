@@ -59,6 +59,9 @@ class WindowFixture {
   WindowFixture(std::string argumentText, discovery::ApplicationFactory& servers,
                 dbaccess::Logins logins, dbaccess::ConnectionFactory* realConnections = nullptr);
 
+  // None: the toolkit's own folder dialog.
+  discovery::FolderPicker* folderPicker_ = nullptr;
+
  private:
   std::string argumentText_;
   discovery::ApplicationFactory& servers_;

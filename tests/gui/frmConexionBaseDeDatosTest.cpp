@@ -1,7 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -10,7 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtTest>
@@ -23,7 +21,6 @@
 #include "backup/BackupMessages.h"
 #include "common/Failure.h"
 #include "dbaccess/ConnectionStrings.h"
-#include "dialog/QtFolderPicker.h"
 
 using torvane::Failure;
 using torvane::gui::DialogFixture;
@@ -425,7 +422,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     QSignalSpy aceptar(fixture.Find<QPushButton>("cmdAceptar"), &QPushButton::clicked);
     QSignalSpy cancelar(fixture.Find<QPushButton>("cmdCancelar"), &QPushButton::clicked);
     QSignalSpy examinar(fixture.Find<QPushButton>("cmdExaminar"), &QPushButton::clicked);
-    torvane::dialog::QtFolderPicker::CancelNext();
+    fixture.folders.answer.reset();
     fixture.Find<QWidget>(button.toUtf8().constData())->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QTRY_COMPARE(aceptar.count() + cancelar.count() + examinar.count(), 1);
@@ -766,14 +763,14 @@ class frmConexionBaseDeDatosTest : public QObject {
     ShowAndActivate(fixture.form());
     auto* destination = fixture.Find<QLineEdit>("txtDestino");
     destination->setText("escrito");
-    torvane::dialog::QtFolderPicker::CancelNext();
+    fixture.folders.answer.reset();
     QTest::mouseClick(fixture.Find<QPushButton>("cmdExaminar"), Qt::LeftButton);
     QCOMPARE(destination->text(), QString("escrito"));
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    torvane::dialog::QtFolderPicker::AnswerNextWith(folder.path());
+    fixture.folders.answer = "/srv/copias";
     QTest::mouseClick(fixture.Find<QPushButton>("cmdExaminar"), Qt::LeftButton);
-    QCOMPARE(destination->text(), QDir::toNativeSeparators(folder.path()) + "\\");
+    QCOMPARE(destination->text(), QString("/srv/copias\\"));
+    QCOMPARE(fixture.folders.titles.size(), std::size_t{2});
+    QCOMPARE(fixture.folders.titles.back(), std::string("Seleccione la carpeta de destino"));
     QTRY_COMPARE(QApplication::focusWidget(), fixture.Find<QWidget>("cmdAceptar"));
   }
 };

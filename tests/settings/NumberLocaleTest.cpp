@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"1e400", kEnglish, std::nullopt},
                       Case{"\xff"
                            "1",
-                           kEnglish, std::nullopt}));
+                           kEnglish, std::nullopt},
+                      // "0" in an overlong two-byte form is no digit: "1" and it are no 10.
+                      Case{"1\xC0\xB0", kEnglish, std::nullopt}));
 
 }  // namespace
 }  // namespace torvane::settings

@@ -81,6 +81,7 @@ nlohmann::json StandinOptions::ToJson() const {
        {{"close_after_login", closeAfterLogin},
         {"close_before_answer", closeBeforeAnswer},
         {"close_mid_backup", closeMidBackup},
+        {"backup_error_in_later_result", backupErrorInLaterResult},
         {"never_answer", neverAnswer},
         {"answer_delay_ms", answerDelayMs}}},
   };

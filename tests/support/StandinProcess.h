@@ -43,6 +43,7 @@ struct StandinOptions {
   bool closeAfterLogin = false;
   bool closeBeforeAnswer = false;
   bool closeMidBackup = false;
+  bool backupErrorInLaterResult = false;
   bool neverAnswer = false;
   int answerDelayMs = 0;
   // Empty: one server named serverName with the default instance.

@@ -14,6 +14,7 @@
 #include "support/FixedClock.h"
 #include "support/MemoryRegistry.h"
 #include "support/ScriptedConnection.h"
+#include "win32dialog/Win32MessageBox.h"
 
 // Last: windows.h renames the registry functions, which are also members of the fakes above.
 #include <windows.h>
@@ -92,11 +93,11 @@ class Win32WindowTest : public ::testing::Test {
       GTEST_SKIP() << "sin DISPLAY: scripts/test-windows da una pantalla Xvfb";
     }
     form_ = std::make_unique<frmConexionBaseDeDatos>(
-        Win32DialogServices{registro_, userSettings_, connections_, clock_,
-                            [] {
-                              return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
-                            },
-                            servers_, "torvane-copia", "torvane-copia", ""});
+        dialog::DialogServices{registro_, userSettings_, connections_, clock_,
+                               [] {
+                                 return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
+                               },
+                               servers_, "torvane-copia", "torvane-copia", ""});
     window_ = OwnWindow();
     ASSERT_NE(window_, nullptr);
   }
@@ -287,6 +288,22 @@ TEST_F(Win32WindowTest, TheBusyPointerShowsOverTheWholeWindowUntilTheDefaultRetu
   EXPECT_EQ(pointerOver(Item(kDestino)), hourglass);
   form_->SetApplicationPointer(Pointer::Default);
   EXPECT_NE(pointerOver(window_), hourglass);
+}
+
+// A scheduled task that runs while its user is logged off gets a window station of its own
+// that nobody sees; a box there would wait for ever.
+TEST(Win32MessageBoxTest, TellsAWindowStationThatNobodySeesFromTheDesktopsOne) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "sin DISPLAY";
+  EXPECT_TRUE(VisibleWindowStation());
+  const HWINSTA desktop = GetProcessWindowStation();
+  const HWINSTA hidden = CreateWindowStationW(nullptr, 0, WINSTA_ALL_ACCESS, nullptr);
+  ASSERT_NE(hidden, nullptr) << GetLastError();
+  ASSERT_TRUE(SetProcessWindowStation(hidden));
+  EXPECT_FALSE(VisibleWindowStation());
+  // No box, so nothing waits: the call returns at once.
+  ShowMessageBox(nullptr, "Error de prueba", MessageIcon::Error, "torvane-copia-prueba");
+  SetProcessWindowStation(desktop);
+  CloseWindowStation(hidden);
 }
 
 }  // namespace

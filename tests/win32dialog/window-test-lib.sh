@@ -126,8 +126,11 @@ wait_gone() {
   done
 }
 
+# Keys go to the window that has the focus: a box that is up but not yet active would leave
+# them to the window behind it.
 activate() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+  timeout "$deadline" xdotool windowactivate --sync "$1" >/dev/null 2>&1 ||
+    fail "la ventana $1 no se activó"
 }
 
 key() {

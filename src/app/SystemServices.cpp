@@ -1,0 +1,36 @@
+#include "app/SystemServices.h"
+
+#include "dbaccess/Logins.h"
+#include "dialog/DialogTexts.h"
+#include "discovery/SystemApplicationFactory.h"
+#include "settings/SystemRegistry.h"
+#include "startup/FormLoad.h"
+
+namespace torvane::app {
+
+SystemServices::SystemServices()
+    : registry_(settings::CreateSystemRegistry()),
+      locale_(settings::NumberLocale::FromUser()),
+      registro_(*registry_, locale_),
+      userSettings_(*registry_),
+      applications_(discovery::MakeSystemApplicationFactory()) {}
+
+dialog::DialogServices SystemServices::For(const std::string& applicationName,
+                                           const std::string& applicationTitle,
+                                           const std::string& argumentText) {
+  return dialog::DialogServices{registro_,
+                                userSettings_,
+                                connections_,
+                                clock_,
+                                [] { return dbaccess::LoadLogins(); },
+                                *applications_,
+                                applicationName,
+                                applicationTitle,
+                                argumentText};
+}
+
+void SystemServices::PrepareServerList() {
+  if (startup::StoredProvider(registro_) == dialog::kSqlServerProvider) applications_->Prepare();
+}
+
+}  // namespace torvane::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backup/SystemClock.h"
+#include "dbaccess/OdbcConnectionFactory.h"
+#include "dialog/DialogServices.h"
+#include "discovery/ServerDiscovery.h"
+#include "settings/NumberLocale.h"
+#include "settings/RegistryApi.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
+
+namespace torvane::app {
+
+// The system's own registry, number locale, ODBC connections, clock and server list, which
+// the program's windows (Qt's and Windows' own) and its start without a window reach through
+// DialogServices. They live as long as this object.
+class SystemServices {
+ public:
+  SystemServices();
+  SystemServices(const SystemServices&) = delete;
+  SystemServices& operator=(const SystemServices&) = delete;
+
+  dialog::DialogServices For(const std::string& applicationName,
+                             const std::string& applicationTitle, const std::string& argumentText);
+
+  // Sends the server list's request early when start-up will list the servers (the stored
+  // provider is the SQL Server entry).
+  void PrepareServerList();
+
+ private:
+  std::unique_ptr<settings::RegistryApi> registry_;
+  settings::NumberLocale locale_;
+  settings::modRegistro registro_;
+  settings::UserSettings userSettings_;
+  dbaccess::OdbcConnectionFactory connections_;
+  backup::SystemClock clock_;
+  std::unique_ptr<discovery::ApplicationFactory> applications_;
+};
+
+}  // namespace torvane::app
