@@ -1,6 +1,9 @@
 // The unattended backup end to end against FreeTDS's bsqldb on the same stand-in server: the
 // same logins, the same BACKUP statement; and the peak memory of the unattended run.
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +44,13 @@ struct Workload {
   const char* name;
   int backupDelayMs;
   bool primaryRefused;
+  // Names that server discovery finds at start-up; 0: the stand-in's one server.
+  int discoveredNames = 0;
 };
+
+// One SSRP answer lists at most this many instances, which keeps it under the largest UDP
+// datagram.
+constexpr int kInstancesPerServer = 500;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,6 +76,9 @@ class BackupBench {
  public:
   BackupBench(const Workload& workload, std::string program)
       : workload_(workload), standin_(Options(workload)), program_(std::move(program)) {
+    // A forked child's peak memory counts the pages it shares with this process until it
+    // execs: the heap that the configuration of thousands of names took goes back first.
+    malloc_trim(0);
     fs::create_directories(hives_);
     torvane::settings::FileHive hive(hives_ / "machine.reg", hives_ / "user.reg");
     const torvane::settings::NumberLocale locale;
@@ -94,7 +106,8 @@ class BackupBench {
         {"TORVANE_FALLBACK_USER", "sistema"},
         {"TORVANE_FALLBACK_PASSWORD", kFallbackPassword},
         {"TORVANE_SSRP_TARGETS", "127.0.0.1:" + std::to_string(standin_.ssrpPort())},
-        {"TORVANE_SSRP_QUIET_MS", "10"}};
+        // Thousands of names come in a burst of answers that the default quiet time awaits.
+        {"TORVANE_SSRP_QUIET_MS", workload_.discoveredNames > 0 ? "1000" : "10"}};
     command.errorFile = ErrorFile();
     const ChildResult result = RunChild(command);
     ExpectOneBackup(standin_.backupFolder(), "torvane-copia", result, command.errorFile);
@@ -131,6 +144,15 @@ class BackupBench {
   static torvane::support::StandinOptions Options(const Workload& workload) {
     torvane::support::StandinOptions options;
     options.backupDelayMs = workload.backupDelayMs;
+    for (int name = 0; name < workload.discoveredNames; name += kInstancesPerServer) {
+      torvane::support::StandinSsrpServer server;
+      server.name = "SRV" + std::to_string(name / kInstancesPerServer);
+      server.instances.clear();
+      for (int i = name; i < std::min(workload.discoveredNames, name + kInstancesPerServer); ++i) {
+        server.instances.push_back("I" + std::to_string(i));
+      }
+      options.ssrpServers.push_back(std::move(server));
+    }
     return options;
   }
 
@@ -184,7 +206,8 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
   const Workload workloads[] = {{"immediate backup", 0, false},
                                 {"immediate backup, primary login refused", 0, true},
                                 {"1 s backup", 1000, false},
-                                {"1 s backup, primary login refused", 1000, true}};
+                                {"1 s backup, primary login refused", 1000, true},
+                                {"immediate backup, 32,767 names discovered", 0, false, 32767}};
 
   std::printf("Unattended backup end to end against bsqldb (median of %d runs)\n\n", runs);
   for (const auto& workload : workloads) {
@@ -204,11 +227,26 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
         peer.push_back(bench.RunPeer());
         ours.push_back(bench.RunOurs());
       }
-      if (workload.backupDelayMs == 0 && !workload.primaryRefused) {
+      if (workload.backupDelayMs == 0 && !workload.primaryRefused &&
+          workload.discoveredNames == 0) {
         floor.push_back(RunToolkitFloor());
       }
     }
     const bool slow = workload.backupDelayMs > 0;
+    if (workload.discoveredNames > 0) {
+      // The list of names is what this workload is about; bsqldb lists none.
+      TableRow memory;
+      memory.figure = std::string("Peak RSS, unattended run, ") + workload.name;
+      memory.unit = "MB";
+      memory.ours = Summary::Of(Field(ours, true));
+      memory.peer = "bsqldb";
+      memory.peerResult = Summary::Of(Field(peer, true));
+      memory.goal = 40;
+      memory.goalOnMedian = true;
+      torvane::bench::AddTableRow(memory);
+      std::printf("%-42s  torvane-copia %s MB\n", workload.name, memory.ours.ToText().c_str());
+      continue;
+    }
     TableRow row;
     row.figure = std::string("Unattended run, ") + workload.name;
     row.unit = "ms";

@@ -24,4 +24,9 @@ void AppendUtf8(char32_t code, std::string& out);
 // True when the whole text is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 
+// The bytes as UTF-8 text: unchanged when they are UTF-8 already, otherwise read as
+// Windows-1252, the ANSI code page of the Western European systems this program serves (its
+// five unassigned bytes become U+FFFD).
+std::string TextFromAnsi(std::string_view bytes);
+
 }  // namespace torvane

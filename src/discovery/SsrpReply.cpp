@@ -12,25 +12,6 @@ namespace {
 constexpr std::uint8_t kSvrResp = 0x05;
 constexpr std::size_t kHeaderSize = 3;
 
-// A sequence that is not UTF-8 is taken as Windows-1252, the ANSI code page of the servers
-// this program is made for, so that a name is always valid text for the list and the
-// connection string.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-std::string AsText(std::string_view bytes) {
-  if (IsUtf8(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    AppendUtf8(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char32_t{byte}, out);
-  }
-  return out;
-}
-
 // A name that would carry control characters into the list or the connection string is no
 // name a server can have.
 bool IsNameValue(std::string_view value) {
@@ -65,8 +46,8 @@ std::optional<std::string> NameOfRecord(std::string_view record) {
   if (!server || !instance || !IsNameValue(*server) || !IsNameValue(*instance)) {
     return std::nullopt;
   }
-  if (*instance == "MSSQLSERVER") return AsText(*server);
-  return AsText(*server) + "\\" + AsText(*instance);
+  if (*instance == "MSSQLSERVER") return TextFromAnsi(*server);
+  return TextFromAnsi(*server) + "\\" + TextFromAnsi(*instance);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Utf8.h"
 #include "settings/RegistryErrors.h"
 #include "settings/RegistryNames.h"
 
@@ -34,7 +35,7 @@ long FileHive::RegOpenKey(RegistryHandle root, const std::string& subKey, Regist
   const std::lock_guard guard(mutex_);
   if (result == nullptr) return winerror::kInvalidParameter;
   long error = kErrorSuccess;
-  auto key = handles_.Resolve(root, subKey, &error);
+  auto key = handles_.Resolve(root, TextFromAnsi(subKey), &error);
   if (!key) return error;
   if (!FileOf(key->root).Load().HasKey(key->path)) return winerror::kFileNotFound;
   *result = handles_.Add(std::move(*key));
@@ -49,7 +50,7 @@ long FileHive::RegQueryValueEx(RegistryHandle key, const std::string& valueName,
   if (data != nullptr && dataSize == nullptr) return winerror::kInvalidParameter;
   const HiveDocument document = FileOf(open->root).Load();
   if (!document.HasKey(open->path)) return winerror::kKeyDeleted;
-  const HiveValue* value = document.FindValue(open->path, valueName);
+  const HiveValue* value = document.FindValue(open->path, TextFromAnsi(valueName));
   if (value == nullptr) return winerror::kFileNotFound;
   if (value->data.size() > std::numeric_limits<std::uint32_t>::max()) {
     return winerror::kInvalidParameter;
@@ -70,7 +71,7 @@ long FileHive::RegCreateKey(RegistryHandle root, const std::string& subKey,
   const std::lock_guard guard(mutex_);
   if (result == nullptr) return winerror::kInvalidParameter;
   long error = kErrorSuccess;
-  auto key = handles_.Resolve(root, subKey, &error);
+  auto key = handles_.Resolve(root, TextFromAnsi(subKey), &error);
   if (!key) return error;
   // Keys are never deleted, so one that exists needs no write: opening it then succeeds for a
   // user who may only read the hive, as on Windows.
@@ -90,7 +91,8 @@ long FileHive::RegSetValueEx(RegistryHandle key, const std::string& valueName, s
   const auto open = handles_.Find(key);
   if (!open) return winerror::kInvalidHandle;
   if (data == nullptr && dataSize != 0) return winerror::kInvalidParameter;
-  if (!IsStorableValueName(valueName)) return winerror::kInvalidParameter;
+  const std::string name = TextFromAnsi(valueName);
+  if (!IsStorableValueName(name)) return winerror::kInvalidParameter;
   std::vector<std::uint8_t> bytes(data, data + dataSize);
   bool keyMissing = false;
   const long error = FileOf(open->root).Update([&](HiveDocument& document) {
@@ -98,12 +100,12 @@ long FileHive::RegSetValueEx(RegistryHandle key, const std::string& valueName, s
     if (keyMissing) return false;
     // A run stores the values it read at its start again; the file is rewritten (with its
     // flushes to disk) only when the value's name, type or data would change.
-    const HiveValue* stored = document.FindValue(open->path, valueName);
-    if (stored != nullptr && stored->name == valueName && stored->type == type &&
+    const HiveValue* stored = document.FindValue(open->path, name);
+    if (stored != nullptr && stored->name == name && stored->type == type &&
         stored->data == bytes) {
       return false;
     }
-    document.SetValue(open->path, valueName, type, std::move(bytes));
+    document.SetValue(open->path, name, type, std::move(bytes));
     return true;
   });
   if (error != kErrorSuccess) return error;

@@ -11,7 +11,9 @@ namespace torvane::settings {
 
 // The registry where there is no Windows registry: HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER
 // each kept in a hive file of their own. Every call reads the file afresh, so that what other
-// processes wrote is seen at once; a handle names a key, not a copy of it.
+// processes wrote is seen at once; a handle names a key, not a copy of it. Names are kept as
+// UTF-8, the hive file's text; a name given in other bytes is taken as Windows-1252, as a
+// name read from a file that regedit wrote is, so that both find the same key.
 class FileHive final : public RegistryApi {
  public:
   FileHive(std::filesystem::path machineHive, std::filesystem::path userHive);

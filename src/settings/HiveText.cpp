@@ -70,7 +70,9 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view text, std::size_t m
 }
 
 // A quoted name or string as regedit writes it: backslash and double quote escaped with a
-// backslash, nothing else. On success `text` is left just past the closing quote.
+// backslash, nothing else. On success `text` is left just past the closing quote. Text that
+// is not UTF-8 was written by another program in the ANSI code page, as regedit writes
+// REGEDIT4 files, and is read as such.
 std::optional<std::string> ParseQuoted(std::string_view& text) {
   if (text.empty() || text.front() != '"') return std::nullopt;
   std::string out;
@@ -78,7 +80,7 @@ std::optional<std::string> ParseQuoted(std::string_view& text) {
     const char c = text[i];
     if (c == '"') {
       text.remove_prefix(i + 1);
-      return out;
+      return TextFromAnsi(out);
     }
     if (c == '\\') {
       if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return std::nullopt;
@@ -138,14 +140,15 @@ class Parser {
  private:
   bool Section(std::string_view line) {
     if (line.size() < 2 || line.back() != ']') return false;
-    const std::string_view inner = line.substr(1, line.size() - 2);
+    const std::string decoded = TextFromAnsi(line.substr(1, line.size() - 2));
+    const std::string_view inner = decoded;
     const std::size_t slash = inner.find('\\');
     if (FoldName(inner.substr(0, slash)) != FoldName(document_.rootName())) return false;
     auto path = SplitKeyPath(slash == std::string_view::npos ? std::string_view()
                                                              : inner.substr(slash + 1));
     if (!path) return false;
-    document_.CreateKey(*path);
-    current_ = std::move(*path);
+    current_ = 0;
+    for (const std::string& part : *path) current_ = document_.OpenSubkey(current_, part);
     inSection_ = true;
     return true;
   }
@@ -216,7 +219,7 @@ class Parser {
   std::vector<std::string_view> lines_;
   std::size_t next_ = 0;
   HiveDocument document_;
-  std::vector<std::string> current_;
+  HiveDocument::KeyId current_ = 0;
   bool inSection_ = false;
 };
 
@@ -295,6 +298,7 @@ void AppendValue(std::string& out, const HiveValue& value) {
 }  // namespace
 
 std::optional<HiveDocument> ParseHive(std::string_view bytes, const std::string& rootName) {
+  if (bytes.size() > kHiveSizeLimit) return std::nullopt;
   if (bytes.empty()) return HiveDocument(rootName);
   if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     bytes.remove_prefix(kByteOrderMark.size());
@@ -302,21 +306,25 @@ std::optional<HiveDocument> ParseHive(std::string_view bytes, const std::string&
   return Parser(bytes, rootName).Run();
 }
 
+// A key is written when it holds values or has no subkeys; the others are implied by the
+// sections of their subkeys, which name them, so that a deep key takes one line, not one per
+// level.
 std::string FormatHive(const HiveDocument& document) {
   std::string out(kHeader);
   out += "\n\n";
-  for (const HiveKey& key : document.keys()) {
-    if (key.path.empty() && key.values.empty()) continue;
+  document.ForEachKey([&](const std::vector<std::string_view>& path,
+                          const std::vector<HiveValue>& values, bool hasSubkeys) {
+    if (values.empty() && (hasSubkeys || path.empty())) return;
     out += '[';
     out += document.rootName();
-    for (const std::string& part : key.path) {
+    for (const std::string_view part : path) {
       out += '\\';
       out += part;
     }
     out += "]\n";
-    for (const HiveValue& value : key.values) AppendValue(out, value);
+    for (const HiveValue& value : values) AppendValue(out, value);
     out += '\n';
-  }
+  });
   return out;
 }
 

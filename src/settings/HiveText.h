@@ -11,9 +11,10 @@ namespace torvane::settings {
 
 // The largest hive file that is read or written; a larger one is refused whole, so that
 // whatever a file holds, reading it takes bounded time and memory.
-inline constexpr std::size_t kHiveSizeLimit = std::size_t{16} << 20;
+inline constexpr std::size_t kHiveSizeLimit = std::size_t{4} << 20;
 
-// The hive file's text: REGEDIT4, UTF-8, one root per file. Parsing refuses (nullopt) any
+// The hive file's text: REGEDIT4, UTF-8 (text that is not UTF-8 is read as Windows-1252, as
+// regedit reads it), one root per file. Parsing refuses (nullopt) any
 // text it cannot read whole, so that a damaged file is never taken for a smaller one; a text
 // of zero bytes is an empty hive. Formatting always gives text that parses back to the same
 // document.

@@ -1,6 +1,5 @@
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "settings/RegistryApi.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
+#include "support/ForkedChild.h"
 
 namespace torvane::faults {
 namespace {
@@ -41,22 +41,13 @@ const std::string kApplication = "torvane-copia";
 // Runs the body in a child process as the account, a member of the operators' group, and
 // gives its exit status (or 128 and the signal that ended it).
 int As(const Account& account, const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  return support::InChild([&] {
     const gid_t groups[] = {kOperatorsGroup};
     if (::setgroups(1, groups) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0) {
-      ::_exit(126);
+      return 126;
     }
-    int code = 99;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return body();
+  });
 }
 
 struct stat StatusOf(const fs::path& path) {

@@ -25,6 +25,7 @@
 #include "settings/HiveText.h"
 #include "settings/RegistryErrors.h"
 #include "settings/modRegistro.h"
+#include "support/ForkedChild.h"
 
 namespace torvane::settings {
 namespace {
@@ -36,22 +37,7 @@ const std::string kKey = "Software\\Torvane2000_001\\ConexionDatos";
 const NumberLocale kLocale{U'.', U','};
 constexpr uid_t kNobody = 65534;
 
-// Runs the body in a child process and gives its exit status, or 128 and the signal that
-// ended it. The child never returns into the test framework.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using support::InChild;
 
 std::set<std::string> Listing(const fs::path& folder) {
   std::set<std::string> names;
@@ -609,6 +595,22 @@ TEST_F(FileHiveStore, AWriteGivesUpOnALockHeldTooLong) {
 
   EXPECT_EQ(status, 0);
   EXPECT_EQ(MachineText(), before);
+  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
+}
+
+// A hive past the size limit reads as empty and is never written: the write fails with its own
+// code and leaves the file as it is.
+TEST_F(FileHiveStore, AHiveLargerThanTheLimitIsRefusedWithItsOwnCode) {
+  std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kKey + "]\n\"ADOServer\"=\"antes\"\n";
+  text += std::string(kHiveSizeLimit + 1 - text.size(), ';');
+  PlantMachine(text);
+  const modRegistro registro(hive_, kLocale);
+
+  EXPECT_FALSE(registro.ExisteClave(kHkeyLocalMachine, kKey));
+  RegistryHandle key = 0;
+  EXPECT_EQ(hive_.RegCreateKey(kHkeyLocalMachine, "Software\\Nueva", &key),
+            winerror::kFileTooLarge);
+  EXPECT_EQ(MachineText(), text);
   EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
 }
 

@@ -73,8 +73,6 @@ TEST(HiveText, WritesTheFormThatAPersonReads) {
             "REGEDIT4\n\n"
             "[HKEY_LOCAL_MACHINE]\n"
             "\"EnLaRaiz\"=\"ñandú\"\n\n"
-            "[HKEY_LOCAL_MACHINE\\Software]\n\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Torvane2000_001]\n\n"
             "[HKEY_LOCAL_MACHINE\\Software\\Torvane2000_001\\ConexionDatos]\n"
             "\"ADOServer\"=\"C:\\\\Datos \\\"A\\\"\"\n"
             "\"ADODataSource\"=dword:ffffffff\n"
@@ -111,11 +109,72 @@ TEST(HiveText, SectionsAndValuesDifferingInCaseAreOne) {
       "[hkey_local_machine\\SOFTWARE\\CONFIGURACIÓN]\n"
       "\"DESTINO\"=\"dos\"\n");
 
-  ASSERT_EQ(document.keys().size(), 3u);
-  EXPECT_EQ(document.keys()[2].path, (std::vector<std::string>{"Software", "Configuración"}));
-  ASSERT_EQ(document.keys()[2].values.size(), 1u);
-  EXPECT_EQ(document.keys()[2].values[0].name, "Destino");
-  EXPECT_EQ(document.keys()[2].values[0].data, Sz("dos"));
+  EXPECT_EQ(FormatHive(document),
+            "REGEDIT4\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Configuración]\n"
+            "\"Destino\"=\"dos\"\n\n");
+}
+
+// regedit reads and writes REGEDIT4 files in the ANSI code page; text in them that is not
+// UTF-8 is Windows-1252, and is read as such (names too), while UTF-8 text stays as it is.
+TEST(HiveText, TextThatIsNotUtf8IsReadAsWindows1252) {
+  const HiveDocument document = Parse(
+      "REGEDIT4\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Configuraci\xF3n]\n"
+      "\"Servidor\"=\"Espa\xF1\x61 \x80\"\n"
+      "\"A\xF1o\"=\"ya en UTF-8: a\xC3\xB1o\"\n");
+  const std::vector<std::string> key = {"Software", "Configuración"};
+
+  ASSERT_NE(document.FindValue(key, "Servidor"), nullptr);
+  EXPECT_EQ(document.FindValue(key, "Servidor")->data, Sz("España €"));
+  ASSERT_NE(document.FindValue(key, "Año"), nullptr);
+  EXPECT_EQ(document.FindValue(key, "Año")->data, Sz("ya en UTF-8: año"));
+}
+
+// Whatever bytes a string value holds, they are stored and read back unchanged.
+TEST(HiveText, StoredBytesThatAreNotTextComeBackUnchanged) {
+  HiveDocument document(kMachine);
+  const std::vector<std::uint8_t> latin1 = {'E', 's', 'p', 'a', 0xF1, 'a', 0};
+  document.SetValue({"Software"}, "Servidor", kRegSz, latin1);
+
+  const auto back = ParseHive(FormatHive(document), kMachine);
+
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->FindValue({"Software"}, "Servidor")->data, latin1);
+}
+
+// However deep the keys and however many the values, every one is read, and what is written
+// reads back the same; a deep key is written as one section, not one per level.
+TEST(HiveText, DeepKeysAndManyValuesReadAndWriteWhole) {
+  std::vector<std::string> deep;
+  std::string section = "[HKEY_LOCAL_MACHINE";
+  for (int level = 0; level < 20000; ++level) {
+    deep.push_back("k" + std::to_string(level % 7));
+    section += "\\" + deep.back();
+  }
+  std::string text = "REGEDIT4\n\n" + section + "]\n";
+  for (int value = 0; value < 20000; ++value) {
+    text += "\"v" + std::to_string(value) + "\"=dword:0000000" + std::to_string(value % 10) + "\n";
+  }
+
+  const HiveDocument document = Parse(text);
+
+  ASSERT_TRUE(document.HasKey(deep));
+  ASSERT_NE(document.FindValue(deep, "V19999"), nullptr);
+  EXPECT_EQ(document.FindValue(deep, "v19999")->data, (std::vector<std::uint8_t>{9, 0, 0, 0}));
+  const std::string formatted = FormatHive(document);
+  EXPECT_EQ(formatted.size(), text.size() + 1);
+  EXPECT_EQ(ParseHive(formatted, kMachine), document);
+}
+
+// A hive larger than the limit is refused whole, so that no file can make reading it costly.
+TEST(HiveText, AHiveLargerThanTheLimitIsRefused) {
+  std::string text = "REGEDIT4\n";
+  text += std::string(kHiveSizeLimit - text.size() - 1, ';') + "\n";
+  ASSERT_EQ(text.size(), kHiveSizeLimit);
+  EXPECT_TRUE(ParseHive(text, kMachine).has_value());
+  text += "\n";
+  EXPECT_FALSE(ParseHive(text, kMachine).has_value());
 }
 
 TEST(HiveText, EmptyFileIsAnEmptyHive) {

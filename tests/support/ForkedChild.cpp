@@ -1,0 +1,23 @@
+#include "support/ForkedChild.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace torvane::support {
+
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace torvane::support
