@@ -2,45 +2,50 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/Failure.h"
+#include "dbaccess/Encryption.h"
 #include "dbaccess/OdbcConnectionString.h"
 #include "dbaccess/OdbcReadBack.h"
 #include "dbaccess/OleDbConnectionString.h"
+#include "dbaccess/ServerName.h"
 
 namespace {
 
 using torvane::dbaccess::BuildOdbcConnectionString;
+using torvane::dbaccess::EncryptionAttributes;
 using torvane::dbaccess::OleDbConnectionString;
+using torvane::dbaccess::ServerForDriver;
 
 // Whatever the OLE DB string holds, the ODBC string built from it must read back, by the
 // driver's own rules, as exactly the attributes it was built from and no others.
 void CheckRoundTrip(const OleDbConnectionString& attributes, const std::string& driver,
                     bool freeTds) {
+  using Attribute = std::pair<std::string, std::string>;
   std::string odbc;
+  std::vector<Attribute> expected{{"DRIVER", driver}};
   try {
     odbc = BuildOdbcConnectionString(attributes, driver, "");
+    expected.emplace_back("SERVER", ServerForDriver(attributes.server.value_or(""), driver));
+    if (attributes.database && !attributes.database->empty()) {
+      expected.emplace_back("DATABASE", *attributes.database);
+    }
+    expected.emplace_back("UID", attributes.user.value_or(""));
+    expected.emplace_back("PWD", attributes.password.value_or(""));
+    if (freeTds) {
+      expected.emplace_back("TDS_Version", "7.4");
+      expected.emplace_back("ClientCharset", "UTF-8");
+    }
+    for (const auto& [keyword, value] : EncryptionAttributes({}, driver)) {
+      expected.emplace_back(keyword, value);
+    }
   } catch (const torvane::Failure&) {
     return;
   }
   const auto read = torvane::dbaccess::testing_odbc::ReadBack(odbc, freeTds);
-  if (!read) std::abort();
-  std::size_t i = 2;
-  if (read->size() < 2 || (*read)[0].first != "DRIVER" || (*read)[1].first != "SERVER") {
-    std::abort();
-  }
-  if (!freeTds && (*read)[1].second != attributes.server.value_or("")) std::abort();
-  if (attributes.database && !attributes.database->empty()) {
-    if (read->size() <= i ||
-        (*read)[i] != std::pair<std::string, std::string>{"DATABASE", *attributes.database}) {
-      std::abort();
-    }
-    ++i;
-  }
-  const std::pair<std::string, std::string> uid{"UID", attributes.user.value_or("")};
-  const std::pair<std::string, std::string> pwd{"PWD", attributes.password.value_or("")};
-  if (read->size() <= i + 1 || (*read)[i] != uid || (*read)[i + 1] != pwd) std::abort();
-  if (read->size() != i + 2 + (freeTds ? 2 : 0)) std::abort();
+  if (!read || *read != expected) std::abort();
 }
 
 }  // namespace
