@@ -25,6 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using torvane::discovery::Datagram;
 using torvane::discovery::DatagramSocket;
 using torvane::discovery::SsrpTarget;
 
@@ -38,13 +39,13 @@ class TimedSocket : public DatagramSocket {
   explicit TimedSocket(std::unique_ptr<DatagramSocket> inner, Clock::time_point& lastName)
       : inner_(std::move(inner)), lastName_(lastName) {}
 
-  void SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
-    inner_->SendTo(target, datagram);
+  bool SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
+    return inner_->SendTo(target, datagram);
   }
-  std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) override {
+  std::optional<Datagram> Receive(std::chrono::milliseconds timeout) override {
     auto datagram = inner_->Receive(timeout);
     if (datagram) {
-      const auto names = torvane::discovery::ParseSsrpReply(*datagram);
+      const auto names = torvane::discovery::ParseSsrpReply(datagram->bytes);
       if (names && !names->empty()) lastName_ = Clock::now();
     }
     return datagram;

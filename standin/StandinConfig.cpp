@@ -126,13 +126,14 @@ StandinConfig ParseConfig(const json& root) {
     const json& faults = root.at("faults");
     CheckKeys(faults, "\"faults\"",
               {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
-               "answer_delay_ms", "backup_error_in_later_result"});
+               "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
     Read(faults, "backup_error_in_later_result", config.faults.backupErrorInLaterResult);
     Read(faults, "never_answer", config.faults.neverAnswer);
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
+    ReadDelay(faults, "trickle_login_ms", config.faults.trickleLoginMs);
   }
   config.encryption = ParseEncryption(root);
   if (root.contains("tls")) {

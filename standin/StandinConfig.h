@@ -43,6 +43,7 @@ struct Faults {
   bool backupErrorInLaterResult = false;
   bool neverAnswer = false;  // accept the connection, then read and answer nothing
   int answerDelayMs = 0;
+  int trickleLoginMs = 0;  // the accepted login's answer one byte at a time, this far apart
 };
 
 // What the server answers in PRELOGIN, as SQL Server's settings make it answer: encryption

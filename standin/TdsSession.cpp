@@ -247,13 +247,20 @@ void TdsSession::EndAfter(DelayOutcome outcome) {
                                                        : "client closed the connection"};
 }
 
-void TdsSession::Send(TdsPacketType type, const std::vector<std::uint8_t>& payload) {
+void TdsSession::Send(TdsPacketType type, const std::vector<std::uint8_t>& payload,
+                      int byteDelayMs) {
   const auto clear =
       Packetize(type, payload, packetSize_, static_cast<std::uint16_t>(50 + id_ % 30000));
   const auto packets = writeTls_ ? channel_->Encrypt(clear) : clear;
   std::size_t sent = 0;
   while (sent < packets.size()) {
-    const ssize_t n = send(socket_, packets.data() + sent, packets.size() - sent, MSG_NOSIGNAL);
+    if (byteDelayMs > 0 && sent > 0) {
+      if (const auto outcome = Delay(byteDelayMs); outcome != DelayOutcome::Elapsed) {
+        EndAfter(outcome);
+      }
+    }
+    const std::size_t chunk = byteDelayMs > 0 ? 1 : packets.size() - sent;
+    const ssize_t n = send(socket_, packets.data() + sent, chunk, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -264,8 +271,8 @@ void TdsSession::Send(TdsPacketType type, const std::vector<std::uint8_t>& paylo
   }
 }
 
-void TdsSession::SendTokens(const TdsTokenWriter& tokens) {
-  Send(TdsPacketType::TabularResult, tokens.bytes());
+void TdsSession::SendTokens(const TdsTokenWriter& tokens, int byteDelayMs) {
+  Send(TdsPacketType::TabularResult, tokens.bytes(), byteDelayMs);
 }
 
 void TdsSession::AnswerAttention() {
@@ -431,7 +438,7 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
   const std::string size = std::to_string(packetSize_);
   tokens.EnvChange(kEnvPacketSize, size, size);
   tokens.Done(kDoneFinal, 0, 0);
-  SendTokens(tokens);
+  SendTokens(tokens, config_.faults.trickleLoginMs);
   loggedIn_ = true;
   if (config_.faults.closeAfterLogin) {
     throw ConnectionEnd{"fault: close after login"};

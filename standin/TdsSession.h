@@ -64,8 +64,9 @@ class TdsSession {
   Wait Fill(int timeoutMs);
   std::optional<TdsMessage> ReadMessage();
   DelayOutcome Delay(int milliseconds);
-  void Send(TdsPacketType type, const std::vector<std::uint8_t>& payload);
-  void SendTokens(const TdsTokenWriter& tokens);
+  // With a byte delay the packets go out one byte at a time, that many milliseconds apart.
+  void Send(TdsPacketType type, const std::vector<std::uint8_t>& payload, int byteDelayMs = 0);
+  void SendTokens(const TdsTokenWriter& tokens, int byteDelayMs = 0);
   void AnswerAttention();
   [[noreturn]] void EndAfter(DelayOutcome outcome);
 

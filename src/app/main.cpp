@@ -7,6 +7,7 @@
 #include "app/SystemServices.h"
 #include "app/WindowModuleLoader.h"
 #include "common/ApplicationName.h"
+#include "common/CoreDumps.h"
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
 #include "common/StandardError.h"
@@ -35,6 +36,8 @@ int CannotRun(const std::string& applicationName, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything reads a password (the environment holds some from the start).
+  ForbidCoreDumps();
   std::setlocale(LC_ALL, "");
 
   const std::string applicationName = ApplicationName();

@@ -5,6 +5,7 @@
 #include "backup/BackupFile.h"
 #include "backup/BackupMessages.h"
 #include "backup/BackupStatement.h"
+#include "common/Wipe.h"
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
 #include "settings/StoredLayout.h"
@@ -36,6 +37,7 @@ bool BackupRun::cmdAceptar_Click() {
 
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
+    const WipeOnExit wipePrimary(connectionString);
     if (!provider.empty()) {
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
@@ -54,8 +56,9 @@ bool BackupRun::cmdAceptar_Click() {
       }
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
-      const std::string fallback =
+      std::string fallback =
           dbaccess::FallbackConnectionString(provider, server, database, logins_().fallback);
+      const WipeOnExit wipeFallback(fallback);
       connection = connections_.CreateConnection();
       OpenConnection(*connection, fallback);
     }

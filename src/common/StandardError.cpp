@@ -59,9 +59,36 @@ std::string UnixLineBreaks(const std::string& text) {
   return out;
 }
 
+std::string EscapedForTerminal(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xF];
+    } else if (byte == 0xC2 && i + 1 < text.size() &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+      const auto code = static_cast<unsigned char>(text[i + 1]);
+      out += "\\u00";
+      out += kDigits[code >> 4];
+      out += kDigits[code & 0xF];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string StandardErrorText(const std::string& title, const std::string& text, MessageIcon icon,
                               bool journal) {
-  const std::string whole = title + ": " + UnixLineBreaks(text);
+  const std::string whole = EscapedForTerminal(title + ": " + text);
   if (!journal) return whole + "\n";
   const std::string prefix = std::string("<") + Priority(icon) + ">";
   std::string out;

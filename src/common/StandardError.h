@@ -15,8 +15,15 @@ bool StandardErrorIsJournal();
 // terminals, logs and Qt's labels all show as one.
 std::string UnixLineBreaks(const std::string& text);
 
-// "<title>: <text>" and a final line feed, the text's line breaks made line feeds. For the
-// journal every line starts with the priority of the icon: err, warning or info.
+// The text as a terminal or a log may show it: its line breaks (carriage return and line feed,
+// the only ones the program's own texts compose) made line feeds, and every other control
+// character written out, so that a server's text can neither start a line that looks like the
+// program's own nor send escape sequences or bells: "\x1B" for a byte below 0x20 or 0x7F,
+// "\u009B" for a C1 character.
+std::string EscapedForTerminal(const std::string& text);
+
+// "<title>: <text>" and a final line feed, the text escaped as above. For the journal every
+// line starts with the priority of the icon: err, warning or info.
 std::string StandardErrorText(const std::string& title, const std::string& text, MessageIcon icon,
                               bool journal);
 

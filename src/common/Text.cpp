@@ -50,4 +50,8 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
+}
+
 }  // namespace torvane

@@ -21,4 +21,7 @@ bool IsBlank(char c);
 // The text without the blanks at its ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// Equal but for the letter case of A to Z, in every locale.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace torvane

@@ -15,6 +15,8 @@ inline constexpr std::int32_t kErrorUnspecified = -2147467259;
 inline constexpr const char* kUnspecifiedText = "Unspecified error";
 // DB_E_ABORTLIMITREACHED: a query or login time-out.
 inline constexpr std::int32_t kErrorTimeout = -2147217871;
+// ODBC's own text (SQLSTATE HYT00) for a login that ran out of time.
+inline constexpr const char* kLoginTimeoutText = "Login timeout expired";
 
 // adErrProviderNotFound (3706).
 inline constexpr std::int32_t kErrorProviderNotFound = -2146824582;
@@ -28,6 +30,9 @@ inline constexpr const char* kOdbcProviderSource = "Microsoft OLE DB Provider fo
 
 // ODBC's own text (SQLSTATE 01S00) for a value that the driver cannot be given.
 inline constexpr const char* kInvalidAttributeText = "Invalid connection string attribute";
+// In place of a driver's message that repeats the connection string, password included.
+inline constexpr const char* kEchoWithheldText =
+    "The driver's message repeated the connection string and is not shown";
 // ODBC's own text (SQLSTATE HY090) for a string too long for the call.
 inline constexpr const char* kInvalidLengthText = "Invalid string or buffer length";
 

@@ -1,7 +1,5 @@
 #include "dbaccess/CredentialsFile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -15,6 +13,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Wipe.h"
 #include "dbaccess/LoginMessages.h"
 
 namespace torvane::dbaccess {
@@ -37,12 +36,14 @@ namespace {
 Logins ParseCredentials(const std::string& text, Logins defaults) {
   Logins logins = std::move(defaults);
   Login* section = nullptr;
-  std::istringstream lines(text);
-  std::string raw;
+  // The lines are read in place: the text holds passwords, and no copy of it is made.
+  std::string_view rest = text;
   int number = 0;
-  while (std::getline(lines, raw)) {
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = TrimBlanks(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     ++number;
-    std::string_view line = TrimBlanks(raw);
     if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line = TrimBlanks(line.substr(3));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
@@ -60,10 +61,11 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
     const std::size_t equals = line.find('=');
     if (section == nullptr || equals == std::string_view::npos) BadLine(number);
     const std::string key = AsciiLower(TrimBlanks(line.substr(0, equals)));
-    const std::string value(TrimBlanks(line.substr(equals + 1)));
+    const std::string_view value = TrimBlanks(line.substr(equals + 1));
     if (key == "user") {
       section->user = value;
     } else if (key == "password") {
+      Wipe(section->password);
       section->password = value;
     } else {
       BadLine(number);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/Failure.h"
+#include "common/Wipe.h"
 #include "dbaccess/CredentialsFile.h"
 #include "dbaccess/LoginMessages.h"
 
@@ -41,6 +42,12 @@ std::optional<std::string> ReadIfPresent(const std::string& path, CredentialsAcc
   }
 }
 
+// The file's text holds passwords: it is wiped once read.
+Logins ParseAndWipe(std::string& text, Logins logins) {
+  const WipeOnExit wipeText(text);
+  return ParseCredentials(text, std::move(logins));
+}
+
 }  // namespace
 
 CredentialsLocations DefaultCredentialsLocations(const Environment& environment) {
@@ -68,13 +75,14 @@ Logins LoadLoginsFrom(const Environment& environment, const CredentialsLocations
       {setting("TORVANE_FALLBACK_USER", "sistema"), setting("TORVANE_FALLBACK_PASSWORD", "")},
   };
   if (const auto file = Set(environment, "TORVANE_CREDENTIALS")) {
-    return ParseCredentials(ReadCredentialsFile(*file), std::move(logins));
+    std::string text = ReadCredentialsFile(*file);
+    return ParseAndWipe(text, std::move(logins));
   }
-  if (const auto text = ReadIfPresent(defaults.perUser, CredentialsAccess::OwnerOnly)) {
-    return ParseCredentials(*text, std::move(logins));
+  if (auto text = ReadIfPresent(defaults.perUser, CredentialsAccess::OwnerOnly)) {
+    return ParseAndWipe(*text, std::move(logins));
   }
-  if (const auto text = ReadIfPresent(defaults.machineWide, CredentialsAccess::RootAndGroup)) {
-    return ParseCredentials(*text, std::move(logins));
+  if (auto text = ReadIfPresent(defaults.machineWide, CredentialsAccess::RootAndGroup)) {
+    return ParseAndWipe(*text, std::move(logins));
   }
   return logins;
 }

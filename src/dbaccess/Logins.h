@@ -4,11 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "common/Wipe.h"
+
 namespace torvane::dbaccess {
 
 struct Login {
   std::string user;
   std::string password;
+
+  // Every copy of a login wipes its password when it goes.
+  ~Login() { Wipe(password); }
 };
 
 struct Logins {

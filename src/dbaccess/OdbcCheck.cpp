@@ -38,7 +38,7 @@ SQLRETURN OdbcCheck::operator()(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle
 }
 
 Failure OdbcCheck::failure() const {
-  return FailureFromDiagnostics(records_, context_.driver, context_.secrets);
+  return FailureFromDiagnostics(records_, context_.driver, context_.passwordAttribute);
 }
 
 void OdbcCheck::RaiseIfFailed() const {

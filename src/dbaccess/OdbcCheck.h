@@ -9,11 +9,12 @@
 
 namespace torvane::dbaccess {
 
-// What a failure needs to know besides the records: whose driver spoke, and what it must
-// never repeat.
+// What a failure needs to know besides the records: whose driver spoke, and the password
+// attribute exactly as the connection string handed to it writes it ("PWD=..."; empty
+// without a password).
 struct FailureContext {
   std::string driver;
-  std::vector<std::string> secrets;
+  std::string passwordAttribute;
 };
 
 // The checked helper that every ODBC call goes through: it reads every diagnostic record a

@@ -1,17 +1,18 @@
 #include "dbaccess/OdbcConnection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Wipe.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
 #include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/DriverChoice.h"
+#include "dbaccess/LoginDeadline.h"
 #include "dbaccess/OdbcCheck.h"
 #include "dbaccess/OdbcConnectionString.h"
 #include "dbaccess/OdbcHandle.h"
@@ -70,13 +71,17 @@ std::vector<std::string> InstalledDrivers(const OdbcHandle& environment,
 struct OdbcConnection::Impl {
   explicit Impl(OdbcSettings s) : settings(std::move(s)) {}
 
-  ~Impl() { Disconnect(); }
+  ~Impl() {
+    Disconnect();
+    Wipe(connectionString);
+  }
 
   void Disconnect() noexcept {
     if (open) SQLDisconnect(connection.get());
     open = false;
     connection.reset();
     environment.reset();
+    Wipe(context.passwordAttribute);
   }
 
   void RequireClosed() const {
@@ -95,7 +100,11 @@ struct OdbcConnection::Impl {
   }
 
   void Connect() {
-    const OleDbConnectionString attributes = OleDbConnectionString::Parse(connectionString);
+    OleDbConnectionString attributes = OleDbConnectionString::Parse(connectionString);
+    // The copies of the password that the attempt makes are wiped when it ends.
+    std::string& password =
+        attributes.password ? *attributes.password : attributes.password.emplace();
+    const WipeOnExit wipePassword(password);
     const std::string provider = attributes.provider.value_or("");
     if (provider.empty()) {
       throw Failure(kErrorUnspecified, kNoDefaultDriverText, kOdbcProviderSource);
@@ -103,16 +112,14 @@ struct OdbcConnection::Impl {
     if (!IsSqlOleDbProgId(provider)) {
       RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
     }
-    context = FailureContext{"", {attributes.password.value_or("")}};
+    context = FailureContext{};
 
     environment = Allocate(SQL_HANDLE_ENV, nullptr, context);
     Require(
         SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
         environment, context);
     context.driver = ChosenDriver();
-    if (const auto quoted = QuoteOdbcValue(context.secrets.front(), context.driver)) {
-      context.secrets.push_back(*quoted);
-    }
+    context.passwordAttribute = PasswordAttribute(password, context.driver);
     connection = Allocate(SQL_HANDLE_DBC, &environment, context);
 
     const auto timeout = static_cast<SQLULEN>(std::max(settings.loginTimeoutSeconds, 0));
@@ -133,15 +140,22 @@ struct OdbcConnection::Impl {
     }
     const EncryptionSettings encryption =
         ParseEncryptionSettings(settings.encrypt, settings.trustServerCertificate, settings.caFile);
-    const std::string odbcString =
+    std::string odbcString =
         BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption);
+    const WipeOnExit wipeOdbcString(odbcString);
     // The call takes a 16-bit length; cut short, the string would lose its last attributes,
     // which may be the operator's encryption settings.
     if (odbcString.size() > kMaxConnectionStringLength) {
       throw Failure(kErrorUnspecified, kInvalidLengthText, context.driver);
     }
+    std::optional<LoginDeadline> deadline;
+    if (timeout > 0) deadline.emplace(std::chrono::seconds(timeout));
+    const SQLRETURN rc = odbc_text::DriverConnect(connection.get(), odbcString);
+    if (deadline && deadline->expired()) {
+      throw Failure(kErrorTimeout, kLoginTimeoutText, context.driver);
+    }
     try {
-      Require(odbc_text::DriverConnect(connection.get(), odbcString), connection, context);
+      Require(rc, connection, context);
     } catch (const Failure& failure) {
       // A server's own refusal (a login, a database) says enough; the driver's word that the
       // link failed does not say that it was the encryption asked for.
@@ -219,6 +233,7 @@ void OdbcConnection::SetMode(int mode) {
 
 void OdbcConnection::SetConnectionString(const std::string& connectionString) {
   impl_->RequireClosed();
+  Wipe(impl_->connectionString);
   impl_->connectionString = connectionString;
 }
 

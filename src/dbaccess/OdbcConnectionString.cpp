@@ -12,6 +12,8 @@ namespace torvane::dbaccess {
 
 namespace {
 
+constexpr std::string_view kPasswordKeyword = "PWD";
+
 void Append(std::string& out, std::string_view keyword, const std::string& value,
             const std::string& driver) {
   const std::optional<std::string> quoted = QuoteOdbcValue(value, driver);
@@ -40,6 +42,12 @@ std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::s
   }
   quoted += '}';
   return quoted;
+}
+
+std::string PasswordAttribute(const std::string& password, const std::string& driver) {
+  const std::optional<std::string> quoted = QuoteOdbcValue(password, driver);
+  if (password.empty() || !quoted) return "";
+  return std::string(kPasswordKeyword) + "=" + *quoted;
 }
 
 bool IsFreeTdsDriver(const std::string& driver) {
@@ -86,7 +94,7 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
     Append(out, "DATABASE", *attributes.database, driver);
   }
   Append(out, "UID", attributes.user.value_or(""), driver);
-  Append(out, "PWD", attributes.password.value_or(""), driver);
+  Append(out, kPasswordKeyword, attributes.password.value_or(""), driver);
   if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
   const std::string_view extra = TrimBlanks(extraAttributes);
   // Drivers disagree on which of two repeated keywords wins, so the operator's is the only one.

@@ -20,6 +20,10 @@ bool IsFreeTdsDriver(const std::string& driver);
 // nothing is doubled, and a value holding "};" cannot be written at all (std::nullopt).
 std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::string& driver);
 
+// The password attribute as the connection string for the driver writes it ("PWD=..."); empty
+// for an empty password and for one that the driver cannot be given.
+std::string PasswordAttribute(const std::string& password, const std::string& driver);
+
 // The ODBC connection string for the SQL Server provider's attributes and the encryption
 // settings in the driver's keywords, every value quoted; extraAttributes (the operator's own,
 // already in ODBC form) follow at the end, and an encryption keyword they name is left to

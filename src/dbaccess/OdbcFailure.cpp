@@ -9,8 +9,6 @@ namespace torvane::dbaccess {
 
 namespace {
 
-constexpr std::string_view kScrubbed = "****";
-
 // Summaries that the server sends after the message naming the cause.
 constexpr std::array<std::int32_t, 2> kSummaries{
     3013,   // BACKUP DATABASE is terminating abnormally.
@@ -64,6 +62,16 @@ std::string Join(const std::vector<std::string>& parts) {
   return joined;
 }
 
+// Only the program's own compositions break lines with a carriage return and a line feed, so
+// that where a report is written out line by line no text of a server's can pass for a line
+// of the program's own.
+std::string LineFeedsOnly(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
 }  // namespace
 
 MessageParts SplitMessage(const std::string& message) {
@@ -80,27 +88,19 @@ MessageParts SplitMessage(const std::string& message) {
   return parts;
 }
 
-std::string Scrub(std::string text, const std::vector<std::string>& secrets) {
-  for (const std::string& secret : secrets) {
-    if (secret.empty()) continue;
-    for (std::size_t at = text.find(secret); at != std::string::npos;
-         at = text.find(secret, at + kScrubbed.size())) {
-      text.replace(at, secret.size(), kScrubbed);
-    }
-  }
-  return text;
-}
-
 Failure FailureFromDiagnostics(const Diagnostics& records, const std::string& driver,
-                               const std::vector<std::string>& secrets) {
+                               const std::string& passwordAttribute) {
   const DiagnosticRecord* best = nullptr;
   for (const DiagnosticRecord& record : records) {
     if (best == nullptr || Rank(record) < Rank(*best)) best = &record;
   }
-  if (best == nullptr) return Failure(kErrorUnspecified, kUnspecifiedText, Scrub(driver, secrets));
+  if (best == nullptr) return Failure(kErrorUnspecified, kUnspecifiedText, driver);
+  if (!passwordAttribute.empty() && best->message.find(passwordAttribute) != std::string::npos) {
+    return Failure(NumberFor(*best), kEchoWithheldText, driver);
+  }
   const MessageParts parts = SplitMessage(best->message);
   const std::string source = parts.components.empty() ? driver : Join(parts.components);
-  return Failure(NumberFor(*best), Scrub(parts.text, secrets), Scrub(source, secrets));
+  return Failure(NumberFor(*best), LineFeedsOnly(parts.text), LineFeedsOnly(source));
 }
 
 }  // namespace torvane::dbaccess

@@ -21,12 +21,12 @@ MessageParts SplitMessage(const std::string& message);
 // before the driver's own records, and among those the most specific before the driver's
 // closing "Unable to connect to data source". The number is the server's own where the server
 // sent one, otherwise ADO's number for the condition; the source is the prefixes' components
-// or, without prefixes, the driver's name. Every secret is blotted out of the texts.
+// or, without prefixes, the driver's name. A record that repeats passwordAttribute (a driver
+// echoing the connection string) is shown by a fixed text only; nothing else is changed,
+// since the password reaches nothing but that string, and a search for the password alone
+// in other texts would tell where it matches them (a user name, a word of a message).
 // Expects at least one record; with none it reports an unspecified failure of the driver.
 Failure FailureFromDiagnostics(const Diagnostics& records, const std::string& driver,
-                               const std::vector<std::string>& secrets);
-
-// The text with every occurrence of each non-empty secret replaced.
-std::string Scrub(std::string text, const std::vector<std::string>& secrets);
+                               const std::string& passwordAttribute);
 
 }  // namespace torvane::dbaccess

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/Wipe.h"
 #include "dbaccess/OdbcCheck.h"
 #include "dbaccess/WideText.h"
 
@@ -40,6 +41,7 @@ std::size_t Units(SQLLEN bytesOrUnits, std::size_t unitSize, std::size_t capacit
 
 SQLRETURN DriverConnect(SQLHDBC connection, const std::string& connectionString) {
   auto units = ToUnits(connectionString);
+  const WipeOnExit wipeUnits(units);
   SQLSMALLINT outLength = 0;
   return SQLDriverConnectW(connection, nullptr, In(units), SmallLength(units.size()), nullptr, 0,
                            &outLength, SQL_DRIVER_NOPROMPT);

@@ -5,6 +5,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Wipe.h"
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
 #include "discovery/DiscoveryMessages.h"
@@ -29,8 +30,9 @@ void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory&
   std::unique_ptr<dbaccess::Connection> connection;
   std::unique_ptr<dbaccess::Recordset> databases;
   try {
-    const auto connectionString =
+    std::string connectionString =
         dbaccess::ServerOnlyConnectionString(host.ServerText(), logins().primary);
+    const WipeOnExit wipeConnectionString(connectionString);
     host.SetPointer(Pointer::Busy);
     host.Repaint();
     host.DoEvents();

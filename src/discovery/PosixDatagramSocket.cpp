@@ -69,7 +69,7 @@ class PosixDatagramSocket final : public DatagramSocket {
   PosixDatagramSocket(const PosixDatagramSocket&) = delete;
   PosixDatagramSocket& operator=(const PosixDatagramSocket&) = delete;
 
-  void SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
+  bool SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
     // Broadcasting stays off unless the target is a broadcast address: the limited one is
     // known here, a directed one only to the kernel, which refuses it with EACCES.
     if (target.IsLimitedBroadcast()) EnableBroadcast();
@@ -77,10 +77,10 @@ class PosixDatagramSocket final : public DatagramSocket {
     address.sin_family = AF_INET;
     address.sin_port = htons(target.port);
     std::memcpy(&address.sin_addr, target.address.data(), target.address.size());
-    if (Send(address, datagram) == 0) return;
+    if (Send(address, datagram) == 0) return target.IsLimitedBroadcast();
     if (errno == EACCES && !broadcast_) {
       EnableBroadcast();
-      if (Send(address, datagram) == 0) return;
+      if (Send(address, datagram) == 0) return true;
     }
     Fail("sendto " + target.ToString(), errno);
   }
@@ -89,7 +89,7 @@ class PosixDatagramSocket final : public DatagramSocket {
     return lastArrival_;
   }
 
-  std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) override {
+  std::optional<Datagram> Receive(std::chrono::milliseconds timeout) override {
     pollfd waiting{fd_, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
     if (ready < 0) {
@@ -99,9 +99,12 @@ class PosixDatagramSocket final : public DatagramSocket {
     if (ready == 0) return std::nullopt;
     // One buffer for every datagram, so that a burst of answers costs no fresh 64 KB each.
     buffer_.resize(kMaxDatagram);
+    sockaddr_in from{};
     iovec piece{buffer_.data(), buffer_.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
     message.msg_iov = &piece;
     message.msg_iovlen = 1;
     message.msg_control = control;
@@ -109,10 +112,14 @@ class PosixDatagramSocket final : public DatagramSocket {
     const ssize_t received = ::recvmsg(fd_, &message, MSG_DONTWAIT);
     if (received < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
-      Fail("recv", errno);
+      Fail("recvfrom", errno);
     }
     lastArrival_ = timestamps_ ? ArrivalOf(message) : std::nullopt;
-    return std::vector<std::uint8_t>(buffer_.begin(), buffer_.begin() + received);
+    Datagram datagram;
+    std::memcpy(datagram.from.address.data(), &from.sin_addr, datagram.from.address.size());
+    datagram.from.port = ntohs(from.sin_port);
+    datagram.bytes.assign(buffer_.begin(), buffer_.begin() + received);
+    return datagram;
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,16 @@ namespace {
 constexpr std::array<std::uint8_t, 1> kClntBcastEx{0x02};
 
 // The server list holds at most 32,767 names; past that the handler gives up anyway, so a
-// flood of replies is not worth the memory it would take.
+// flood of distinct names is not worth the memory it would take.
 constexpr std::size_t kMostNames = 32768;
+
+// Who may answer: a server asked directly answers from the address and port it was asked at;
+// behind a broadcast any server answers, from the port that the broadcast went to.
+bool MayAnswer(const std::vector<SsrpApplication::Asked>& asked, const SsrpTarget& from) {
+  return std::any_of(asked.begin(), asked.end(), [&](const SsrpApplication::Asked& target) {
+    return target.broadcast ? target.target.port == from.port : target.target == from;
+  });
+}
 
 class SsrpNameList final : public NameList {
  public:
@@ -49,10 +58,11 @@ void SsrpApplication::SendRequest() {
   const auto start = now_();
   std::optional<Failure> sendFailure;
   bool sent = false;
+  asked_.clear();
   for (const auto& target : settings_.targets) {
     // One unreachable target must not keep the others from being asked.
     try {
-      socket_->SendTo(target, kClntBcastEx);
+      asked_.push_back({target, socket_->SendTo(target, kClntBcastEx)});
       sent = true;
     } catch (const Failure& failure) {
       sendFailure = failure;
@@ -66,7 +76,10 @@ std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
   if (!sentAt_) SendRequest();
   const auto start = *sentAt_;
 
+  // A name that comes again (in one reply, from another instance of a server, or from a
+  // flood of copies) counts once, so that only distinct names can reach the limit.
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   const auto waitEnd = start + settings_.wait;
   auto quietEnd = start + settings_.quiet;
   while (true) {
@@ -75,11 +88,12 @@ std::unique_ptr<NameList> SsrpApplication::ListAvailableSQLServers() {
     if (now >= end) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
     const auto datagram = socket_->Receive(left);
-    if (!datagram) continue;
-    auto reply = ParseSsrpReply(*datagram);
+    if (!datagram || !MayAnswer(asked_, datagram->from)) continue;
+    auto reply = ParseSsrpReply(datagram->bytes);
     if (!reply) continue;
-    names.insert(names.end(), std::make_move_iterator(reply->begin()),
-                 std::make_move_iterator(reply->end()));
+    for (std::string& name : *reply) {
+      if (seen.insert(name).second) names.push_back(std::move(name));
+    }
     if (names.size() >= kMostNames) {
       names.resize(kMostNames);
       break;

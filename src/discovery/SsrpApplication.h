@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "discovery/DatagramSocket.h"
 #include "discovery/ServerDiscovery.h"
@@ -25,13 +26,21 @@ class SsrpApplication final : public Application {
   // when no request could be sent at all.
   void SendRequest();
 
-  // The names in the order in which the replies came; a name may come more than once. Sends
-  // the request first unless that was done already. Raises a Failure when the socket fails
-  // or no request could be sent at all.
+  // The distinct names in the order in which they first came, from the answers of those who
+  // were asked: from a target asked directly only, or, for a broadcast, from its port. Sends the
+  // request first unless that was done already. Raises a Failure when the socket fails or no
+  // request could be sent at all.
   std::unique_ptr<NameList> ListAvailableSQLServers() override;
+
+  // A target the request went to, and whether it went there as a broadcast.
+  struct Asked {
+    SsrpTarget target;
+    bool broadcast = false;
+  };
 
  private:
   std::optional<std::chrono::steady_clock::time_point> sentAt_;
+  std::vector<Asked> asked_;
   std::unique_ptr<DatagramSocket> socket_;
   SsrpSettings settings_;
   SteadyNow now_;

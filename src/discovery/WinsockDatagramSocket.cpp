@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/Failure.h"
 #include "discovery/SsrpFailure.h"
@@ -62,7 +63,7 @@ class WinsockDatagramSocket final : public DatagramSocket {
   WinsockDatagramSocket(const WinsockDatagramSocket&) = delete;
   WinsockDatagramSocket& operator=(const WinsockDatagramSocket&) = delete;
 
-  void SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
+  bool SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
     // Broadcasting stays off unless the target is a broadcast address: the limited one is
     // known here, a directed one only to the system, which refuses it with WSAEACCES.
     if (target.IsLimitedBroadcast()) EnableBroadcast();
@@ -70,17 +71,17 @@ class WinsockDatagramSocket final : public DatagramSocket {
     address.sin_family = AF_INET;
     address.sin_port = htons(target.port);
     std::memcpy(&address.sin_addr, target.address.data(), target.address.size());
-    if (Send(address, datagram)) return;
+    if (Send(address, datagram)) return target.IsLimitedBroadcast();
     int error = WSAGetLastError();
     if (error == WSAEACCES && !broadcast_) {
       EnableBroadcast();
-      if (Send(address, datagram)) return;
+      if (Send(address, datagram)) return true;
       error = WSAGetLastError();
     }
     Fail("sendto " + target.ToString(), error);
   }
 
-  std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) override {
+  std::optional<Datagram> Receive(std::chrono::milliseconds timeout) override {
     WSAPOLLFD waiting{};
     waiting.fd = socket_;
     waiting.events = POLLRDNORM;
@@ -88,17 +89,23 @@ class WinsockDatagramSocket final : public DatagramSocket {
     if (ready == SOCKET_ERROR) Fail("WSAPoll", WSAGetLastError());
     if (ready == 0) return std::nullopt;
     std::vector<std::uint8_t> buffer(kMaxDatagram);
+    sockaddr_in from{};
+    int length = sizeof from;
     const int received =
-        ::recv(socket_, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
+        ::recvfrom(socket_, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
+                   0, reinterpret_cast<sockaddr*>(&from), &length);
     if (received == SOCKET_ERROR) {
       const int error = WSAGetLastError();
       if (error == WSAECONNRESET || error == WSAEWOULDBLOCK || error == WSAEINTR) {
         return std::nullopt;
       }
-      Fail("recv", error);
+      Fail("recvfrom", error);
     }
     buffer.resize(static_cast<std::size_t>(received));
-    return buffer;
+    Datagram datagram{{}, std::move(buffer)};
+    std::memcpy(datagram.from.address.data(), &from.sin_addr, datagram.from.address.size());
+    datagram.from.port = ntohs(from.sin_port);
+    return datagram;
   }
 
  private:

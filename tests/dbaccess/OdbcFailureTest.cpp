@@ -119,24 +119,51 @@ TEST(SplitMessageTest, SeparatesTheBracketedPrefixesFromTheText) {
   EXPECT_EQ(SplitMessage("[unterminated").text, "[unterminated");
 }
 
-TEST(ScrubTest, APasswordThatADriverEchoesNeverReachesTheFailure) {
-  const Diagnostics records{
-      {"08001", 0, "[FreeTDS][SQL Server]Invalid attribute in DRIVER={FreeTDS};PWD={p;w}}d};"}};
-  const Failure failure = FailureFromDiagnostics(records, "FreeTDS", {"p;w}d", "{p;w}}d}"});
-  EXPECT_EQ(failure.description().find("p;w"), std::string::npos) << failure.description();
-  EXPECT_NE(failure.description().find("Invalid attribute"), std::string::npos);
+TEST(PasswordEchoTest, AMessageThatRepeatsTheConnectionStringIsWithheldWhole) {
+  const Diagnostics records{{"08001", 0,
+                             "[FreeTDS][SQL Server]Invalid attribute in "
+                             "DRIVER={FreeTDS};UID=sa;PWD={p;w}}d};"}};
+  const Failure failure = FailureFromDiagnostics(records, "FreeTDS", "PWD={p;w}}d}");
+  EXPECT_EQ(failure.description(), kEchoWithheldText);
+  EXPECT_EQ(failure.source(), "FreeTDS");
 }
 
-TEST(ScrubTest, EveryOccurrenceGoesAndEmptySecretsChangeNothing) {
-  EXPECT_EQ(Scrub("aXbXc", {"X"}), "a****b****c");
-  EXPECT_EQ(Scrub("****", {"*"}), "****************");
-  EXPECT_EQ(Scrub("text", {""}), "text");
-}
+// Nothing is blotted out of other texts: that would tell where the password matches them.
+struct UnchangedCase {
+  const char* name;
+  const char* message;
+  const char* passwordAttribute;
+  const char* description;
+};
 
-TEST(ScrubTest, ASecretInThePrefixesLeavesTheSourceToo) {
+class PasswordEchoUnchangedTest : public ::testing::TestWithParam<UnchangedCase> {};
+
+TEST_P(PasswordEchoUnchangedTest, AnyOtherMessageIsShownAsItCame) {
+  const UnchangedCase& c = GetParam();
   const Failure failure =
-      FailureFromDiagnostics({{"HY000", 0, "[hunter2]oops"}}, "FreeTDS", {"hunter2"});
-  EXPECT_EQ(failure.source(), "****");
+      FailureFromDiagnostics({{"28000", 18456, c.message}}, "FreeTDS", c.passwordAttribute);
+  EXPECT_EQ(failure.description(), c.description);
+  EXPECT_EQ(failure.source(), "FreeTDS, SQL Server");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, PasswordEchoUnchangedTest,
+    ::testing::Values(
+        UnchangedCase{"EqualToTheUserName", "[FreeTDS][SQL Server]Login failed for user 'sa'.",
+                      "PWD=sa", "Login failed for user 'sa'."},
+        UnchangedCase{"OneLetter", "[FreeTDS][SQL Server]Login failed for user 'sistema'.", "PWD=a",
+                      "Login failed for user 'sistema'."},
+        UnchangedCase{"Empty", "[FreeTDS][SQL Server]Login failed for user 'sa'. PWD=", "",
+                      "Login failed for user 'sa'. PWD="}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The report's own line breaks are carriage return and line feed; a server's are made plain
+// line feeds, which standard error then writes out escaped.
+TEST(ServerTextTest, KeepsNoCarriageReturnBeforeALineFeed) {
+  const Failure failure = FailureFromDiagnostics(
+      {{"42000", 4060, "[FreeTDS][SQL Server]Cannot open\r\ntorvane-copia: fake\r"}}, "FreeTDS",
+      "");
+  EXPECT_EQ(failure.description(), "Cannot open\ntorvane-copia: fake\r");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -327,6 +328,28 @@ TEST(OdbcUnreachableTest, AServerThatNeverAnswersEndsTheAttemptAtTheLoginTimeOut
   const Failure failure = FailureOf([&] { connection.Open(); });
   EXPECT_EQ(failure.number(), kErrorTimeout);
   EXPECT_EQ(connection.State(), 0);
+}
+
+// FreeTDS's time-out bounds each wait for the server, so an answer that comes one byte at a
+// time would hold the login for minutes; the attempt as a whole ends at the limit.
+TEST(OdbcUnreachableTest, AServerThatTricklesItsAnswerEndsTheAttemptAtTheLoginTimeOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows leaves the whole login to the driver's own time-out, and the driver "
+                  "under Wine is FreeTDS, which bounds each read only";
+#endif
+  StandinOptions options = Options();
+  options.trickleLoginMs = 300;
+  StandinProcess trickling(options);
+  OdbcConnection connection(FreeTds(2));
+  connection.SetConnectionString(
+      ConnectionString(trickling.serverAddress(), "master", "sa", kSaPassword));
+  const auto start = std::chrono::steady_clock::now();
+  const Failure failure = FailureOf([&] { connection.Open(); });
+  EXPECT_EQ(failure.number(), kErrorTimeout);
+  EXPECT_EQ(failure.description(), kLoginTimeoutText);
+  EXPECT_EQ(connection.State(), 0);
+  // The whole answer takes over a minute to trickle through.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 struct ProviderCase {

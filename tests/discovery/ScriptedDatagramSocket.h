@@ -22,6 +22,8 @@ class ScriptedDatagramSocket : public DatagramSocket {
   struct Arrival {
     std::chrono::milliseconds at;  // after the start of the clock
     std::vector<std::uint8_t> datagram;
+    // Unset: from the first target that was asked.
+    std::optional<SsrpTarget> from = std::nullopt;
   };
 
   struct State {
@@ -38,13 +40,14 @@ class ScriptedDatagramSocket : public DatagramSocket {
 
   explicit ScriptedDatagramSocket(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  void SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
+  bool SendTo(const SsrpTarget& target, std::span<const std::uint8_t> datagram) override {
     if (state_->refusedPorts.count(target.port) != 0) throw Failure(13, "refused", "test");
     state_->sentTo.push_back(target);
     state_->sent.emplace_back(datagram.begin(), datagram.end());
+    return target.IsLimitedBroadcast();
   }
 
-  std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout) override {
+  std::optional<Datagram> Receive(std::chrono::milliseconds timeout) override {
     if (state_->receiveFails) throw Failure(9, "socket gone", "test");
     const TimePoint until = state_->now + timeout;
     if (state_->arrivals.empty() || TimePoint{} + state_->arrivals.front().at > until) {
@@ -55,7 +58,9 @@ class ScriptedDatagramSocket : public DatagramSocket {
     state_->arrivals.pop_front();
     state_->now = std::max(state_->now, TimePoint{} + arrival.at);
     lastArrival_ = TimePoint{} + arrival.at;
-    return std::move(arrival.datagram);
+    const SsrpTarget from =
+        arrival.from ? *arrival.from : (state_->sentTo.empty() ? SsrpTarget{} : state_->sentTo[0]);
+    return Datagram{from, std::move(arrival.datagram)};
   }
 
   std::optional<TimePoint> LastArrival() const override { return lastArrival_; }

@@ -112,13 +112,13 @@ TEST_F(SsrpApplicationTest, DatagramsThatAreNoReplyDoNotExtendTheListening) {
   EXPECT_EQ(state->Elapsed(), 1100ms);
 }
 
-TEST_F(SsrpApplicationTest, KeepsTheNamesOfEveryReplyInArrivalOrderWithRepeats) {
+TEST_F(SsrpApplicationTest, KeepsTheNamesOfEveryReplyInTheOrderTheyFirstCame) {
   state->arrivals.push_back(
       {10ms, SvrResp(Record("SRV1", "MSSQLSERVER") + Record("SRV1", "SQLEXPRESS"))});
   Reply(20ms, "SRV2");
   Reply(30ms, "SRV1");
 
-  EXPECT_THAT(Run(), ElementsAre("SRV1", "SRV1\\SQLEXPRESS", "SRV2", "SRV1"));
+  EXPECT_THAT(Run(), ElementsAre("SRV1", "SRV1\\SQLEXPRESS", "SRV2"));
 }
 
 TEST_F(SsrpApplicationTest, AnUnreachableTargetDoesNotKeepTheOthersFromBeingAsked) {
@@ -141,10 +141,14 @@ TEST_F(SsrpApplicationTest, FailsWhenTheSocketFails) {
   EXPECT_THROW(Run(), Failure);
 }
 
-TEST_F(SsrpApplicationTest, AFloodStopsOnceThereAreMoreNamesThanTheListCanHold) {
-  std::string records;
-  for (int i = 0; i < 400; ++i) records += Record("S" + std::to_string(i), "MSSQLSERVER");
-  for (int i = 0; i < 100; ++i) state->arrivals.push_back({1ms * i, SvrResp(records)});
+TEST_F(SsrpApplicationTest, AFloodStopsOnceThereAreMoreDistinctNamesThanTheListCanHold) {
+  for (int i = 0; i < 100; ++i) {
+    std::string records;
+    for (int k = 0; k < 400; ++k) {
+      records += Record("S" + std::to_string(i) + "-" + std::to_string(k), "MSSQLSERVER");
+    }
+    state->arrivals.push_back({1ms * i, SvrResp(records)});
+  }
 
   SsrpApplication application(std::make_unique<ScriptedDatagramSocket>(state), settings,
                               [this] { return state->now; });
@@ -152,6 +156,42 @@ TEST_F(SsrpApplicationTest, AFloodStopsOnceThereAreMoreNamesThanTheListCanHold) 
 
   EXPECT_EQ(list->Count(), 32768);
   EXPECT_FALSE(state->arrivals.empty());
+}
+
+// However many copies of a name arrive, it counts once: a flood of one name hides nobody.
+TEST_F(SsrpApplicationTest, RepeatedNamesCountOnceBeforeTheLimit) {
+  std::string copies;
+  for (int k = 0; k < 400; ++k) copies += Record("FLOOD", "MSSQLSERVER");
+  for (int i = 0; i < 100; ++i) state->arrivals.push_back({1ms * i, SvrResp(copies)});
+  Reply(200ms, "SRV1");
+  Reply(201ms, "FLOOD");
+
+  EXPECT_THAT(Run(), ElementsAre("FLOOD", "SRV1"));
+}
+
+// A server asked directly answers from where it was asked; anyone else's answer is no answer.
+TEST_F(SsrpApplicationTest, AServerAskedDirectlyCountsOnlyFromItsAddressAndPort) {
+  const auto from = [this](std::chrono::milliseconds at, const std::string& server,
+                           SsrpTarget source) {
+    state->arrivals.push_back({at, SvrResp(Record(server, "MSSQLSERVER")), source});
+  };
+  from(10ms, "OTHERHOST", SsrpTarget{{127, 0, 0, 9}, 1434});
+  from(20ms, "OTHERPORT", SsrpTarget{{127, 0, 0, 1}, 1435});
+  from(30ms, "SWAPPED", SsrpTarget{{127, 0, 0, 2}, 1434});
+  from(40ms, "REAL1", settings.targets[0]);
+  from(50ms, "REAL2", settings.targets[1]);
+
+  EXPECT_THAT(Run(), ElementsAre("REAL1", "REAL2"));
+}
+
+TEST_F(SsrpApplicationTest, ABroadcastCountsAnyAnswerFromItsPort) {
+  settings.targets = {SsrpTarget{{255, 255, 255, 255}, 1434}};
+  state->arrivals.push_back(
+      {10ms, SvrResp(Record("LAN1", "MSSQLSERVER")), SsrpTarget{{192, 168, 1, 20}, 1434}});
+  state->arrivals.push_back(
+      {20ms, SvrResp(Record("ODDPORT", "MSSQLSERVER")), SsrpTarget{{192, 168, 1, 21}, 40000}});
+
+  EXPECT_THAT(Run(), ElementsAre("LAN1"));
 }
 
 TEST_F(SsrpApplicationTest, AskingForAPositionOutsideTheListFails) {

@@ -79,7 +79,10 @@ TEST(WinsockDatagramSocketTest, RequestAndReplyTravelWhole) {
   socket->SendTo(Loopback(peer.port()), request);
   const std::vector<std::uint8_t> reply{0x05, 0x03, 0x00, 'a', 'b', 'c'};
   EXPECT_EQ(peer.Answer(reply), std::vector<std::uint8_t>{0x02});
-  EXPECT_EQ(socket->Receive(5s), reply);
+  const auto received = socket->Receive(5s);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->bytes, reply);
+  EXPECT_EQ(received->from, Loopback(peer.port())) << "the peer's own address and port";
 }
 
 TEST(WinsockDatagramSocketTest, NothingToReceiveEndsWithNothing) {
@@ -101,12 +104,13 @@ TEST(WinsockDatagramSocketTest, ClosedPortDoesNotStopTheOtherReplies) {
   const std::vector<std::uint8_t> reply{0x05, 0x01, 0x00, 'x'};
   peer.Answer(reply);
 
-  std::optional<std::vector<std::uint8_t>> received;
+  std::optional<Datagram> received;
   const auto end = std::chrono::steady_clock::now() + 5s;
   while (!received && std::chrono::steady_clock::now() < end) {
     ASSERT_NO_THROW(received = socket->Receive(1s));
   }
-  EXPECT_EQ(received, reply);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->bytes, reply);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/BackupFiles.h"
 #include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
+#include "support/TurkishLocale.h"
 
 namespace torvane::e2e {
 namespace {
@@ -341,6 +342,44 @@ TEST_F(UnattendedRun, RefusedLoginsShowTheFallbackFailureOnly) {
   EXPECT_EQ(result.err,
             "torvane-copia: Se obtuvo el siguiente error: \n"
             "Login failed for user 'sistema'. (18456)\n"
+            "FreeTDS, SQL Server\n");
+}
+
+// In Turkish the C library lowers "I" to a dotless "ı": the connection string's UID and the
+// credentials file's sections must keep their meaning all the same.
+TEST_F(UnattendedRun, ATurkishOperatorsRunLogsInWithTheConfiguredUser) {
+  if (!support::TurkishLocale().loaded()) {
+    GTEST_SKIP() << support::kTurkishLocale << " is not installed (scripts/install-deps makes it)";
+  }
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+  const fs::path credentials = standin.directory() / "credenciales.ini";
+  std::ofstream(credentials) << "[PRIMARY]\nUSER=sa\nPASSWORD=Clave-sa-1\n";
+  fs::permissions(credentials, fs::perms::owner_read | fs::perms::owner_write);
+
+  const ProgramResult result =
+      Run({"ejecucionautomatica"},
+          {{"LC_ALL", support::kTurkishLocale}, {"TORVANE_CREDENTIALS", credentials.string()}});
+
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  const auto logins = standin.events("login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0]["user"], "sa");
+}
+
+// The server's message repeats the stored database name: its escape sequence, bell and line
+// breaks reach standard error written out, and the report keeps its own three lines.
+TEST_F(UnattendedRun, ControlCharactersFromTheServerAreShownEscaped) {
+  Store(standin.serverAddress(), "Torv\x1B[2J\a\r\ntorvane-copia: Copia de base de datos exitosa",
+        Destination());
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "torvane-copia: Se obtuvo el siguiente error: \n"
+            "Cannot open database \"Torv\\x1B[2J\\x07\\x0Atorvane-copia: Copia de base de datos "
+            "exitosa\" requested by the login. The login failed. (4060)\n"
             "FreeTDS, SQL Server\n");
 }
 

@@ -141,11 +141,12 @@ TEST_F(ServerAbsentTest, ANotListeningServerFailsBothAttemptsWithOneReport) {
   EXPECT_EQ(StoredDestination(), destination);
 }
 
-// Each of the two attempts ends at the 15-second login time-out; without it the program
-// would wait for ever.
-TEST_F(ServerAbsentTest, AServerThatNeverAnswersEndsEachAttemptAtTheLoginTimeOut) {
+// Each of the two attempts ends at the 15-second login time-out, which bounds the login as a
+// whole: the server answers each login one byte every half second, so that no single wait of
+// the driver's runs out, and the answer would take minutes.
+TEST_F(ServerAbsentTest, AServerThatTricklesItsAnswerEndsEachAttemptAtTheLoginTimeOut) {
   support::StandinOptions options;
-  options.neverAnswer = true;
+  options.trickleLoginMs = 500;
   const support::StandinProcess standin(options);
   Store(standin.serverAddress(), "Torvane2k", standin.backupFolder().string() + "/");
   const std::string machineBefore = ReadFile(machineHive);

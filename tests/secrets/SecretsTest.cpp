@@ -1,9 +1,13 @@
+#include <signal.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,8 +81,6 @@ class SecretsTest : public UnattendedProgram {
   static support::StandinOptions Options() {
     support::StandinOptions options;
     options.accounts = {{"sa", kPrimary.password}, {"sistema", kFallback.password}};
-    // Slow enough to read the program's command line while it waits for the server.
-    options.loginDelayMs = 700;
     return options;
   }
 
@@ -117,6 +119,27 @@ class SecretsTest : public UnattendedProgram {
   support::StandinProcess standin{Options()};
 };
 
+// True once a connection to the port on loopback is established, as the kernel completes it
+// also for a server that is stopped; false when none comes within a minute.
+bool WaitForConnection(int port) {
+  char remote[16];
+  std::snprintf(remote, sizeof remote, ":%04X", static_cast<unsigned>(port));
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::istringstream table(ReadFile("/proc/net/tcp"));
+    std::string line;
+    while (std::getline(table, line)) {
+      // sl local_address rem_address st ...; 01 is ESTABLISHED.
+      std::istringstream fields(line);
+      std::string slot, local, peer, state;
+      fields >> slot >> local >> peer >> state;
+      if (state == "01" && peer.size() > 5 && peer.substr(peer.size() - 5) == remote) return true;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 void ExpectNoSecret(const std::string& where, const std::string& text) {
   for (const Secret* secret : {&kPrimary, &kFallback, &kWrong}) {
     for (const std::string& form : Forms(*secret)) {
@@ -146,17 +169,15 @@ TEST_P(PasswordsTest, NoPasswordIsLeftAnywhere) {
     environment["TORVANE_FALLBACK_PASSWORD"] = "";
   }
 
+  // With the server stopped, the program that has connected to it waits in its login and
+  // cannot end: its command line is read then, with no race against its exit.
+  ::kill(standin.pid(), SIGSTOP);
   ProgramProcess program(Launch(environment));
-  const fs::path cmdline = "/proc/" + std::to_string(program.pid()) + "/cmdline";
-  std::vector<std::string> commandLines;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    // A process that has ended shows an empty command line until it is reaped.
-    const std::string seen = ReadFile(cmdline);
-    if (seen.empty()) break;
-    commandLines.push_back(seen);
-    std::this_thread::sleep_for(20ms);
-  }
+  const bool connected = WaitForConnection(standin.port());
+  const std::string proc = "/proc/" + std::to_string(program.pid());
+  const std::string commandLine = ReadFile(proc + "/cmdline");
+  const std::string limits = ReadFile(proc + "/limits");
+  ::kill(standin.pid(), SIGCONT);
   const ProgramOutcome outcome = program.Wait();
 
   if (GetParam().logins == Logins::BothRefused) {
@@ -169,11 +190,14 @@ TEST_P(PasswordsTest, NoPasswordIsLeftAnywhere) {
   }
   const std::size_t logins = GetParam().logins == Logins::PrimaryAccepted ? 1u : 2u;
   EXPECT_EQ(standin.events("login").size(), logins) << "the fallback ran as it should";
-  ASSERT_FALSE(commandLines.empty()) << "the running program's command line was never seen";
+  ASSERT_TRUE(connected) << "the program never reached the server";
+  ASSERT_THAT(commandLine, HasSubstr(kUnattended)) << "the running program's command line";
+  // It holds the passwords now: a crash must leave no core with them.
+  EXPECT_THAT(limits, testing::ContainsRegex("Max core file size +0 +0 "));
 
   ExpectNoSecret("standard output", outcome.out);
   ExpectNoSecret("standard error", outcome.err);
-  for (const std::string& seen : commandLines) ExpectNoSecret("the command line", seen);
+  ExpectNoSecret("the command line", commandLine);
   const std::vector<fs::path> files = LeftFiles(credentials);
   for (const fs::path& expected : {standin.eventLogPath(), machineHive, userHive}) {
     EXPECT_NE(std::find(files.begin(), files.end(), expected), files.end())

@@ -83,7 +83,8 @@ nlohmann::json StandinOptions::ToJson() const {
         {"close_mid_backup", closeMidBackup},
         {"backup_error_in_later_result", backupErrorInLaterResult},
         {"never_answer", neverAnswer},
-        {"answer_delay_ms", answerDelayMs}}},
+        {"answer_delay_ms", answerDelayMs},
+        {"trickle_login_ms", trickleLoginMs}}},
   };
   for (const auto& account : accounts) {
     config["accounts"].push_back({{"user", account.user}, {"password", account.password}});

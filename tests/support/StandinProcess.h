@@ -46,6 +46,7 @@ struct StandinOptions {
   bool backupErrorInLaterResult = false;
   bool neverAnswer = false;
   int answerDelayMs = 0;
+  int trickleLoginMs = 0;
   // Empty: one server named serverName with the default instance.
   std::vector<StandinSsrpServer> ssrpServers;
   // "off" (offered, as SQL Server with its certificate), "required" or "not_supported".
