@@ -199,6 +199,22 @@ std::vector<double> Field(const std::vector<ChildResult>& results, bool memory) 
   return values;
 }
 
+// Our peak memory against a goal of its own, bsqldb's beside it.
+void AddMemoryRow(const std::string& figure, const std::vector<ChildResult>& ours,
+                  const std::vector<ChildResult>& peer, double goalMb) {
+  TableRow memory;
+  memory.figure = figure;
+  memory.unit = "MB";
+  memory.ours = Summary::Of(Field(ours, true));
+  memory.peer = "bsqldb";
+  memory.peerResult = Summary::Of(Field(peer, true));
+  memory.goal = goalMb;
+  memory.goalOnMedian = true;
+  torvane::bench::AddTableRow(memory);
+  std::printf("%-42s  torvane-copia %s MB   bsqldb %s MB\n", figure.c_str(),
+              memory.ours.ToText().c_str(), memory.peerResult.ToText().c_str());
+}
+
 }  // namespace
 
 int torvane::bench::RunBenchmark(int argc, char** argv) {
@@ -235,16 +251,7 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
     const bool slow = workload.backupDelayMs > 0;
     if (workload.discoveredNames > 0) {
       // The list of names is what this workload is about; bsqldb lists none.
-      TableRow memory;
-      memory.figure = std::string("Peak RSS, unattended run, ") + workload.name;
-      memory.unit = "MB";
-      memory.ours = Summary::Of(Field(ours, true));
-      memory.peer = "bsqldb";
-      memory.peerResult = Summary::Of(Field(peer, true));
-      memory.goal = 40;
-      memory.goalOnMedian = true;
-      torvane::bench::AddTableRow(memory);
-      std::printf("%-42s  torvane-copia %s MB\n", workload.name, memory.ours.ToText().c_str());
+      AddMemoryRow(std::string("Peak RSS, unattended run, ") + workload.name, ours, peer, 40);
       continue;
     }
     TableRow row;
@@ -269,17 +276,7 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
       std::printf("%-42s  minimal Qt dialog %s ms\n", "toolkit floor",
                   toolkit.ours.ToText().c_str());
 
-      TableRow memory;
-      memory.figure = "Peak RSS, unattended run (immediate backup)";
-      memory.unit = "MB";
-      memory.ours = Summary::Of(Field(ours, true));
-      memory.peer = "bsqldb";
-      memory.peerResult = Summary::Of(Field(peer, true));
-      memory.goal = 12;
-      memory.goalOnMedian = true;
-      torvane::bench::AddTableRow(memory);
-      std::printf("%-42s  torvane-copia %s MB   bsqldb %s MB\n", "peak RSS",
-                  memory.ours.ToText().c_str(), memory.peerResult.ToText().c_str());
+      AddMemoryRow("Peak RSS, unattended run (immediate backup)", ours, peer, 12);
     }
   }
   return 0;
