@@ -36,6 +36,7 @@ namespace {
 Logins ParseCredentials(const std::string& text, Logins defaults) {
   Logins logins = std::move(defaults);
   Login* section = nullptr;
+  bool connection = false;
   // The lines are read in place: the text holds passwords, and no copy of it is made.
   std::string_view rest = text;
   int number = 0;
@@ -49,20 +50,31 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
     if (line.front() == '[') {
       if (line.back() != ']') BadLine(number);
       const std::string name = AsciiLower(TrimBlanks(line.substr(1, line.size() - 2)));
+      connection = name == "connection";
       if (name == "primary") {
         section = &logins.primary;
       } else if (name == "fallback") {
         section = &logins.fallback;
-      } else {
+      } else if (!connection) {
         BadLine(number);
       }
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (section == nullptr || equals == std::string_view::npos) BadLine(number);
+    if ((section == nullptr && !connection) || equals == std::string_view::npos) BadLine(number);
     const std::string key = AsciiLower(TrimBlanks(line.substr(0, equals)));
     const std::string_view value = TrimBlanks(line.substr(equals + 1));
-    if (key == "user") {
+    if (connection) {
+      if (key == "encrypt") {
+        logins.encryption.encrypt = std::string(value);
+      } else if (key == "trust_server_certificate") {
+        logins.encryption.trustServerCertificate = std::string(value);
+      } else if (key == "ca_file") {
+        logins.encryption.caFile = std::string(value);
+      } else {
+        BadLine(number);
+      }
+    } else if (key == "user") {
       section->user = value;
     } else if (key == "password") {
       Wipe(section->password);

@@ -14,6 +14,10 @@ namespace torvane::dbaccess {
 //   [fallback]
 //   user=sistema
 //   password=...
+//   [connection]
+//   encrypt=mandatory
+//   trust_server_certificate=no
+//   ca_file=/etc/ssl/certs/servidor.pem
 //
 // Section and key names ignore letter case; blanks around names and values are dropped;
 // lines starting with ";" or "#" are comments. What the file leaves out keeps the value in

@@ -73,6 +73,8 @@ Logins LoadLoginsFrom(const Environment& environment, const CredentialsLocations
   Logins logins{
       {setting("TORVANE_PRIMARY_USER", "sa"), setting("TORVANE_PRIMARY_PASSWORD", "")},
       {setting("TORVANE_FALLBACK_USER", "sistema"), setting("TORVANE_FALLBACK_PASSWORD", "")},
+      {Set(environment, "TORVANE_ENCRYPT"), Set(environment, "TORVANE_TRUST_SERVER_CERTIFICATE"),
+       Set(environment, "TORVANE_CA_FILE")},
   };
   if (const auto file = Set(environment, "TORVANE_CREDENTIALS")) {
     std::string text = ReadCredentialsFile(*file);

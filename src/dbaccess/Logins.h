@@ -16,9 +16,20 @@ struct Login {
   ~Login() { Wipe(password); }
 };
 
+// The encryption settings as written (see ParseEncryptionSettings); std::nullopt for one
+// that is not set.
+struct EncryptionTexts {
+  std::optional<std::string> encrypt;
+  std::optional<std::string> trustServerCertificate;
+  std::optional<std::string> caFile;
+};
+
 struct Logins {
   Login primary;   // user "sa" unless configured
   Login fallback;  // user "sistema" unless configured
+  // Configured beside the logins: $TORVANE_ENCRYPT, $TORVANE_TRUST_SERVER_CERTIFICATE and
+  // $TORVANE_CA_FILE, or the [connection] section of the credentials file.
+  EncryptionTexts encryption{};
 };
 
 // Where the run takes its logins from when it needs them; raises a Failure when the

@@ -138,8 +138,9 @@ struct OdbcConnection::Impl {
                                  IntegerAttribute(SQL_MODE_READ_ONLY), 0),
                connection);
     }
+    const EncryptionTexts texts = settings.encryption ? settings.encryption() : EncryptionTexts{};
     const EncryptionSettings encryption =
-        ParseEncryptionSettings(settings.encrypt, settings.trustServerCertificate, settings.caFile);
+        ParseEncryptionSettings(texts.encrypt, texts.trustServerCertificate, texts.caFile);
     std::string odbcString =
         BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption);
     const WipeOnExit wipeOdbcString(odbcString);

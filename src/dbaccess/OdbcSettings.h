@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "dbaccess/Logins.h"
 
 namespace torvane::dbaccess {
 
@@ -18,14 +21,13 @@ struct OdbcSettings {
   // Attributes in ODBC form added after the mapped ones (for instance encryption settings).
   std::string extraAttributes;
   int loginTimeoutSeconds = kLoginTimeoutSeconds;
-  // The encryption settings as written, read when a connection opens so that a mistake in
-  // them is that connection's failure (see ParseEncryptionSettings).
-  std::optional<std::string> encrypt;
-  std::optional<std::string> trustServerCertificate;
-  std::optional<std::string> caFile;
+  // The encryption settings as written, asked for when a connection opens so that a mistake
+  // in them (or in the credentials file that holds them) is that connection's failure; none
+  // is the default, "optional".
+  std::function<EncryptionTexts()> encryption;
 
-  // From $TORVANE_ODBC_DRIVER, $TORVANE_ODBC_ATTRIBUTES, $TORVANE_ENCRYPT,
-  // $TORVANE_TRUST_SERVER_CERTIFICATE and $TORVANE_CA_FILE.
+  // From $TORVANE_ODBC_DRIVER and $TORVANE_ODBC_ATTRIBUTES; the encryption settings from where
+  // the logins come from (LoadLogins).
   static OdbcSettings FromEnvironment();
 };
 

@@ -101,6 +101,28 @@ TEST_F(CredentialsFileTest, TheOwnersFileTakesPrecedenceOverTheVariables) {
   EXPECT_EQ(logins.fallback.password, "segunda");
 }
 
+TEST_F(CredentialsFileTest, TheEncryptionSettingsComeFromTheVariablesOrTheFilesConnectionSection) {
+  const Logins fromVariables = LoadLoginsFrom(Variables({{"TORVANE_ENCRYPT", "mandatory"},
+                                                         {"TORVANE_TRUST_SERVER_CERTIFICATE", ""},
+                                                         {"TORVANE_CA_FILE", "/etc/ca.pem"}}));
+  EXPECT_EQ(fromVariables.encryption.encrypt, "mandatory");
+  EXPECT_EQ(fromVariables.encryption.trustServerCertificate, std::nullopt);
+  EXPECT_EQ(fromVariables.encryption.caFile, "/etc/ca.pem");
+
+  const std::string path = Write(kBoth +
+                                 "[Connection]\n"
+                                 "Encrypt = strict\n"
+                                 "trust_server_certificate=no\n");
+  const Logins fromFile = LoadLoginsFrom(Variables(
+      {{"TORVANE_CREDENTIALS", path}, {"TORVANE_ENCRYPT", "no"}, {"TORVANE_CA_FILE", "/x.pem"}}));
+  EXPECT_EQ(fromFile.encryption.encrypt, "strict");
+  EXPECT_EQ(fromFile.encryption.trustServerCertificate, "no");
+  EXPECT_EQ(fromFile.encryption.caFile, "/x.pem");
+  EXPECT_EQ(fromFile.primary.password, "p=1;#x");
+  EXPECT_THROW(ParseCredentials("[connection]\nencryption=mandatory\n", {}), Failure);
+  EXPECT_THROW(ParseCredentials("[connection]\nuser=sa\n", {}), Failure);
+}
+
 // Windows keeps no group and other permission bits: who else may read a file lies in its
 // access list, which the credentials check leaves to the operator.
 #ifndef _WIN32

@@ -34,7 +34,7 @@ TEST_P(EncryptionSettingTest, ConnectsWhereTheServerCanAndSaysWhyWhereItCannot) 
   const StandinProcess standin(options);
   OdbcSettings settings;
   settings.driver = "FreeTDS";
-  settings.encrypt = c.setting;
+  settings.encryption = [&] { return EncryptionTexts{c.setting, std::nullopt, std::nullopt}; };
   OdbcConnection connection(settings);
   connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
                                  ";UID=sa;PWD=Clave-sa-1;");
