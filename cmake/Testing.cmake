@@ -3,16 +3,21 @@ include(GoogleTest)
 # Server discovery broadcasts unless told otherwise; no test may ever do that.
 set(TORVANE_TEST_ENVIRONMENT "TORVANE_SSRP_TARGETS=127.0.0.1:1")
 
-# A GoogleTest executable whose cases CTest runs one by one.
+# A GoogleTest executable whose cases CTest runs one by one; cases that share something no
+# two may use at once (a display that tests search by window title) name it as RESOURCE_LOCK.
 function(torvane_gtest target)
-  cmake_parse_arguments(ARG "" "" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;ENVIRONMENT" ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main torvane_warnings)
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}"
-               SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+               SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${lock})
 endfunction()
 
 # Any other test command, with the same guarded environment. An entry whose cases were all
