@@ -13,6 +13,7 @@
 #include "common/ExitStatus.h"
 #include "common/StandardError.h"
 #include "dialog/QtMessageBox.h"
+#include "dialog/QtSpanishTexts.h"
 #include "dialog/frmConexionBaseDeDatos.h"
 
 namespace torvane::app {
@@ -85,6 +86,7 @@ std::unique_ptr<QApplication> OpenDisplay(const std::string& programPath, NoAnsw
   std::signal(SIGALRM, SIG_DFL);
   qInstallMessageHandler(previous);
   if (Invisible(QGuiApplication::platformName())) return nullptr;
+  dialog::InstallSpanishQtTexts(*application);
   return application;
 }
 

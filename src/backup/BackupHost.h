@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/WindowHost.h"
@@ -18,6 +19,10 @@ class BackupHost : public WindowHost {
   // An unattended run shows no success message; it hands the host this line instead (naming
   // the file the server wrote), which a host may keep in a log. Nothing is shown.
   virtual void LogSuccess(const std::string& text) { (void)text; }
+  // Runs the backup statement, which returns when the server has written the file (up to the
+  // command time-out of 2000 s), and passes its failure on. A window keeps repainting and
+  // answering the desktop meanwhile, and takes no input; a host without one just runs it.
+  virtual void RunStatement(const std::function<void()>& statement) { statement(); }
 };
 
 }  // namespace torvane::backup

@@ -68,7 +68,7 @@ bool BackupRun::cmdAceptar_Click() {
     const std::string fileName = BackupFileName(clock_.Now());
     const std::string target = TargetPath(host_.DestinationText(), fileName);
     const std::string statement = BackupStatement(host_.DatabaseText(), target);
-    connection->Execute(statement, dbaccess::kOptionUnspecified);
+    host_.RunStatement([&] { connection->Execute(statement, dbaccess::kOptionUnspecified); });
     StoreConnectionValues();
 
     host_.SetPointer(Pointer::Default);

@@ -20,6 +20,19 @@ inline constexpr const char* kAcceptCaption = "&Aceptar";
 inline constexpr const char* kCancelCaption = "&Cancelar";
 inline constexpr const char* kMessageCaption = "...";
 
+// What a screen reader says besides the captions (a control's name is its label's caption
+// without "&"; the button "..." would be read as dots).
+inline constexpr const char* kBrowseAccessibleName = "Examinar";
+inline constexpr const char* kProviderDescription =
+    "Proveedor OLE DB con el que se conecta con el servidor";
+inline constexpr const char* kServerDescription =
+    "Servidor SQL Server que hace la copia; la lista muestra los que contestan en la red";
+inline constexpr const char* kDatabaseDescription = "Base de datos de la que se hace la copia";
+inline constexpr const char* kDestinationDescription =
+    "Carpeta, tal como la ve el servidor, en la que este escribe el archivo de la copia";
+inline constexpr const char* kAcceptDescription = "Hace la copia de seguridad de la base de datos";
+inline constexpr const char* kCancelDescription = "Cierra el programa sin guardar nada";
+
 // The failure of a provider text that is no item of the list.
 inline constexpr const char* kInvalidPropertyValueText =
     "El valor de la propiedad no es v\u00e1lido";

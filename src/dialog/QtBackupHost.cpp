@@ -23,5 +23,8 @@ bool QtBackupHost::EjecucionAutomatica() {
 void QtBackupHost::LogSuccess(const std::string& text) {
   form_.LogSuccess(text);
 }
+void QtBackupHost::RunStatement(const std::function<void()>& statement) {
+  form_.RunKeepingWindowAlive(statement);
+}
 
 }  // namespace torvane::dialog

@@ -17,6 +17,7 @@ class QtBackupHost : public QtWindowHost<backup::BackupHost> {
   std::string ClaveRegistro() override;
   bool EjecucionAutomatica() override;
   void LogSuccess(const std::string& text) override;
+  void RunStatement(const std::function<void()>& statement) override;
 };
 
 }  // namespace torvane::dialog

@@ -3,15 +3,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <exception>
 #include <limits>
+#include <thread>
 
 #include "backup/BackupRun.h"
 #include "dialog/DialogState.h"
@@ -27,6 +33,7 @@
 #include "dialog/QtWindowIcon.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
+#include "discovery/DiscoveryMessages.h"
 #include "discovery/ServerDiscovery.h"
 #include "startup/FormLoad.h"
 
@@ -62,6 +69,46 @@ QFont FixedPitch() {
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
+
+// Drops the operator's input to the program, and any request to close the window, while it
+// is installed.
+class InputBlocker : public QObject {
+ public:
+  explicit InputBlocker(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+  ~InputBlocker() override { qApp->removeEventFilter(this); }
+  InputBlocker(const InputBlocker&) = delete;
+  InputBlocker& operator=(const InputBlocker&) = delete;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::ContextMenu:
+        return true;
+      case QEvent::Close:
+        if (target == &window_ || target == static_cast<QObject*>(window_.windowHandle())) {
+          event->ignore();
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -111,8 +158,10 @@ void frmConexionBaseDeDatos::CreateControls() {
   const auto button = [this](const char* name, const char* caption) {
     auto* control = new QPushButton(QString::fromUtf8(caption), this);
     control->setObjectName(name);
-    // The window has no default button: Enter must press nothing.
-    control->setAutoDefault(false);
+    // As on Windows, Enter (like Space) presses the button that has the focus. The window is
+    // no QDialog, so an auto-default button is never pressed from another control: Enter in a
+    // text box or a list presses nothing, the window having no default button.
+    control->setAutoDefault(true);
     control->setDefault(false);
     return control;
   };
@@ -192,6 +241,8 @@ void frmConexionBaseDeDatos::CreateControls() {
   Label1->setBuddy(txtBaseDeDatos);
   lblUsuario->setBuddy(txtDestino);
   UseHighlightColour();
+  DescribeControls();
+  FitCaptions();
   for (QLabel* autoSized : {lblInstalacion, Label1, lblUsuario, lblMensaje}) {
     autoSized->adjustSize();
   }
@@ -204,6 +255,32 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboProviders->setFocus(Qt::OtherFocusReason);
 }
 
+// What a screen reader says for each control: its label's text (the button "..." would be read
+// as dots), and what it is for.
+void frmConexionBaseDeDatos::DescribeControls() {
+  const auto caption = [](const char* text) { return QString::fromUtf8(text).remove('&'); };
+  struct Description {
+    QWidget* control;
+    QString name;
+    const char* description;
+  };
+  const Description descriptions[] = {
+      {cboProviders, caption(kProviderCaption), kProviderDescription},
+      {cboServidor, caption(kServerCaption), kServerDescription},
+      {txtBaseDeDatos, caption(kDatabaseCaption), kDatabaseDescription},
+      {txtDestino, caption(kDestinationCaption), kDestinationDescription},
+      {cmdExaminar, kBrowseAccessibleName, discovery::kFolderChooserTitle},
+      {cmdAceptar, caption(kAcceptCaption), kAcceptDescription},
+      {cmdCancelar, caption(kCancelCaption), kCancelDescription},
+      {Line1, QString(), ""},
+  };
+  for (const Description& entry : descriptions) {
+    entry.control->setAccessibleName(entry.name);
+    entry.control->setAccessibleDescription(QString::fromUtf8(entry.description));
+  }
+  setAccessibleDescription(Label3->text());
+}
+
 // The heading is drawn in the colour of selected items, which follows the operator's scheme.
 void frmConexionBaseDeDatos::UseHighlightColour() {
   for (QLabel* label : {lblInstalacion, Label3}) {
@@ -213,8 +290,59 @@ void frmConexionBaseDeDatos::UseHighlightColour() {
   }
 }
 
+// Esc reaches the window only when no control used it, so an open drop-down list closes
+// itself first, as every platform's list does; otherwise Esc presses the cancel button. A
+// shortcut would take Esc before the list could.
+void frmConexionBaseDeDatos::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    cmdCancelar->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// The boxes of the fixed-size labels were measured for "MS Sans Serif". The font the platform
+// gave instead is measured here: where a caption does not fit its box (a word wider than the
+// box, or more lines than it holds), that label's font shrinks until it does.
+void frmConexionBaseDeDatos::FitCaptions() {
+  constexpr qreal kSmallestPoints = 6;
+  constexpr qreal kStep = 0.25;
+  for (QLabel* label : {Label2, Label3, lblServidor}) {
+    const QString caption = QString(label->text()).remove('&');
+    QFont candidate = font();
+    const auto fits = [&] {
+      const QFontMetrics metrics(candidate);
+      for (const QString& word : caption.split(' ')) {
+        if (metrics.horizontalAdvance(word) > label->width()) return false;
+      }
+      // Lines are counted to the nearest, as the boxes were sized: two lines of "MS Sans Serif"
+      // fill 375 twips to within a pixel.
+      const auto lines = [&](int height) {
+        return (height + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+      };
+      const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), label->height()),
+                                                Qt::TextWordWrap, caption);
+      return lines(needed.height()) <= std::max(1, lines(label->height()));
+    };
+    while (!fits() && candidate.pointSizeF() - kStep >= kSmallestPoints) {
+      candidate.setPointSizeF(candidate.pointSizeF() - kStep);
+    }
+    label->setFont(candidate);
+  }
+}
+
 void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && Label2 != nullptr) FitCaptions();
+  // The window has no minimise button. A manager that offers one all the same (openbox keeps
+  // it on every dialog, whatever the Motif hints say) gets the window straight back.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      show();
+      activateWindow();
+    });
+  }
   if (event->type() == QEvent::PaletteChange && lblInstalacion != nullptr) UseHighlightColour();
 }
 
@@ -231,10 +359,6 @@ void frmConexionBaseDeDatos::ConnectEvents() {
   connect(cmdExaminar, &QPushButton::clicked, this, [this] { cmdExaminar_Click(); });
   connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
   connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
-
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, cmdCancelar, &QPushButton::click);
 }
 
 void frmConexionBaseDeDatos::Form_Load() {
@@ -414,6 +538,24 @@ void frmConexionBaseDeDatos::DoEvents() {
 void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
                                          const std::string& title) {
   services_.messages.Show(this, text, icon, title);
+}
+
+void frmConexionBaseDeDatos::RunKeepingWindowAlive(const std::function<void()>& work) {
+  std::exception_ptr failure;
+  QEventLoop loop;
+  const InputBlocker blocker(*this);
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Queued, so that it also ends a loop that has not started yet.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void frmConexionBaseDeDatos::LogSuccess(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,6 +88,10 @@ class frmConexionBaseDeDatos : public QWidget {
   void SetApplicationPointer(Pointer pointer);
   void DoEvents();
   void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title);
+  // Runs the work on a thread of its own while this thread handles only the window's own events
+  // (painting, the desktop's liveness pings): the operator's input is dropped, and the window
+  // cannot be closed, until the work has ended. Its failure is raised here.
+  void RunKeepingWindowAlive(const std::function<void()>& work);
   // The backup run's line for a log, titled like its messages.
   void LogSuccess(const std::string& text);
   // Queues one Tab press, handled after the running handler has returned.
@@ -94,9 +99,12 @@ class frmConexionBaseDeDatos : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void UseHighlightColour();
+  void DescribeControls();
+  void FitCaptions();
   void CreateControls();
   void Place(QWidget* control, int left, int top, int width, int height);
   void PlaceAutoSized(QLabel* label, int left, int top);

@@ -1,13 +1,21 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "DialogFixture.h"
 #include "backup/BackupMessages.h"
@@ -38,6 +46,44 @@ const char* const kTabOrder[] = {"cboProviders", "cboServidor", "txtBaseDeDatos"
 QWidget* FocusOf(QWidget* control) {
   return control->focusProxy() ? control->focusProxy() : control;
 }
+
+// The lines a fixed-size label's caption takes in its box, or 0 when a word is wider than the
+// box.
+int CaptionLines(const QLabel& label) {
+  const QFontMetrics metrics = label.fontMetrics();
+  const QString caption = QString(label.text()).remove('&');
+  for (const QString& word : caption.split(' ')) {
+    if (metrics.horizontalAdvance(word) > label.width()) return 0;
+  }
+  const QRect needed = metrics.boundingRect(label.rect(), Qt::TextWordWrap, caption);
+  return (needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+}
+
+// Waits, on the statement's thread, for the window's thread to have looked.
+void WaitFor(const std::atomic<bool>& flag) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!flag && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Counts the paints of the window while it exists.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+  ~PaintCounter() override { window_.removeEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // Qt's offscreen platform, which has no screen to show, stops at the request to paint.
+    if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) ++paints;
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -107,14 +153,34 @@ class frmConexionBaseDeDatosTest : public QObject {
     QFETCH(QString, name);
     QFETCH(int, lines);
     DialogFixture fixture;
-    auto* label = fixture.Find<QLabel>(name.toUtf8().constData());
-    const QFontMetrics metrics = label->fontMetrics();
-    const QString caption = QString(label->text()).remove('&');
-    for (const QString& word : caption.split(' ')) {
-      QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(word));
+    QCOMPARE(CaptionLines(*fixture.Find<QLabel>(name.toUtf8().constData())), lines);
+  }
+
+  // Whatever font the platform gives, the fixed boxes still hold their captions: here the
+  // wider DejaVu fonts of a machine without Liberation, and a large size.
+  void captionsFitWithAnyFont_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("points");
+    QTest::newRow("DejaVu Sans") << "DejaVu Sans" << 8.0;
+    QTest::newRow("DejaVu Serif") << "DejaVu Serif" << 8.0;
+    QTest::newRow("DejaVu Sans large") << "DejaVu Sans" << 11.0;
+  }
+
+  void captionsFitWithAnyFont() {
+    QFETCH(QString, family);
+    QFETCH(qreal, points);
+    DialogFixture fixture;
+    QFont font(family);
+    font.setPointSizeF(points);
+    fixture.form().setFont(font);
+    for (const char* name : {"Label2", "Label3", "lblServidor"}) {
+      auto* label = fixture.Find<QLabel>(name);
+      QCOMPARE(QFontInfo(label->font()).family(), family);
+      const int lines = CaptionLines(*label);
+      const int lineSpacing = label->fontMetrics().lineSpacing();
+      const int holds = std::max(1, (label->height() + lineSpacing / 2) / lineSpacing);
+      QVERIFY2(lines > 0 && lines <= holds, name);
     }
-    const QRect needed = metrics.boundingRect(label->rect(), Qt::TextWordWrap, caption);
-    QCOMPARE((needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing(), lines);
   }
 
   void window() {
@@ -304,6 +370,139 @@ class frmConexionBaseDeDatosTest : public QObject {
     QVERIFY(fixture.form().isVisible());
   }
 
+  // A list that is open takes the first Esc to close itself; only the next one closes the
+  // window, as on every platform.
+  void escClosesAnOpenListFirst_data() {
+    QTest::addColumn<QString>("list");
+    QTest::newRow("cboProviders") << "cboProviders";
+    QTest::newRow("cboServidor") << "cboServidor";
+  }
+
+  void escClosesAnOpenListFirst() {
+    QFETCH(QString, list);
+    DialogFixture fixture;
+    fixture.servers.names = {"SRV1", "SRV2"};
+    fixture.Store(kSqlServer, "", "", "");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    auto* combo = fixture.Find<QComboBox>(list.toUtf8().constData());
+    QVERIFY(combo->count() > 0);
+    FocusOf(combo)->setFocus();
+    combo->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::qWait(50);
+    QVERIFY2(fixture.form().isVisible(), "the first Esc only closes the list");
+    // Qt's offscreen platform leaves the closed list the active window; a desktop gives the
+    // activation back to the window.
+    ShowAndActivate(fixture.form());
+    QTest::keyClick(FocusOf(combo), Qt::Key_Escape);
+    QTRY_VERIFY(!fixture.form().isVisible());
+  }
+
+  // As on Windows: the focused button takes Enter and Space; Esc presses Cancelar.
+  void enterAndSpacePressTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* button : {"cmdAceptar", "cmdCancelar", "cmdExaminar"}) {
+      QTest::newRow(qPrintable(QString(button) + " Enter")) << button << int(Qt::Key_Return);
+      QTest::newRow(qPrintable(QString(button) + " keypad Enter")) << button << int(Qt::Key_Enter);
+      QTest::newRow(qPrintable(QString(button) + " Space")) << button << int(Qt::Key_Space);
+    }
+  }
+
+  void enterAndSpacePressTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QSignalSpy aceptar(fixture.Find<QPushButton>("cmdAceptar"), &QPushButton::clicked);
+    QSignalSpy cancelar(fixture.Find<QPushButton>("cmdCancelar"), &QPushButton::clicked);
+    QSignalSpy examinar(fixture.Find<QPushButton>("cmdExaminar"), &QPushButton::clicked);
+    fixture.folders.answer.reset();
+    fixture.Find<QWidget>(button.toUtf8().constData())->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_COMPARE(aceptar.count() + cancelar.count() + examinar.count(), 1);
+    QCOMPARE(aceptar.count(), button == "cmdAceptar" ? 1 : 0);
+    QCOMPARE(cancelar.count(), button == "cmdCancelar" ? 1 : 0);
+    QCOMPARE(examinar.count(), button == "cmdExaminar" ? 1 : 0);
+    if (button == "cmdAceptar") {
+      QCOMPARE(fixture.boxes.size(), std::size_t{1});
+      QCOMPARE(fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
+    }
+    QCOMPARE(fixture.form().isVisible(), button != "cmdCancelar");
+  }
+
+  void escOnTheWindowPressesCancelar() {
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QSignalSpy cancelar(fixture.Find<QPushButton>("cmdCancelar"), &QPushButton::clicked);
+    fixture.Find<QWidget>("txtBaseDeDatos")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(cancelar.count(), 1);
+    QTRY_VERIFY(!fixture.form().isVisible());
+  }
+
+  // A screen reader reads each control by its label, never by its caption "...".
+  void accessibleNamesAndDescriptions_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cboProviders") << "cboProviders"
+                                  << "Proveedor ADO";
+    QTest::newRow("cboServidor") << "cboServidor"
+                                 << "Nombre del SERVIDOR";
+    QTest::newRow("txtBaseDeDatos") << "txtBaseDeDatos"
+                                    << "Base de datos";
+    QTest::newRow("txtDestino") << "txtDestino"
+                                << "Carpeta de destino";
+    QTest::newRow("cmdExaminar") << "cmdExaminar"
+                                 << "Examinar";
+    QTest::newRow("cmdAceptar") << "cmdAceptar"
+                                << "Aceptar";
+    QTest::newRow("cmdCancelar") << "cmdCancelar"
+                                 << "Cancelar";
+  }
+
+  void accessibleNamesAndDescriptions() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(fixture.Find<QWidget>(control.toUtf8().constData()));
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
+    // The window itself says what it asks for.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&fixture.form());
+    QCOMPARE(window->text(QAccessible::Name),
+             QString("Torvane 2000 - Copia de seguridad de Base de Datos"));
+    QCOMPARE(window->text(QAccessible::Description), fixture.Find<QLabel>("Label3")->text());
+  }
+
+  // Every control the operator can reach through the accessibility tree has a name.
+  void everyFocusableControlHasAnAccessibleName() {
+    DialogFixture fixture;
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&fixture.form());
+    int focusable = 0;
+    for (int i = 0; i < window->childCount(); ++i) {
+      QAccessibleInterface* child = window->child(i);
+      if (!child->state().focusable) continue;
+      ++focusable;
+      QVERIFY2(!child->text(QAccessible::Name).isEmpty(),
+               qPrintable(child->object()->objectName()));
+      QVERIFY(child->text(QAccessible::Name) != "...");
+    }
+    QCOMPARE(focusable, static_cast<int>(std::size(kTabOrder)));
+  }
+
   void providerListTakesNoTyping() {
     DialogFixture fixture;
     ShowAndActivate(fixture.form());
@@ -426,7 +625,9 @@ class frmConexionBaseDeDatosTest : public QObject {
     // Text boxes carry a pointer of their own, which would otherwise hide the hourglass over
     // them.
     QStringList notBusy;
-    fixture.connections.OnExecute([&](const std::string&) {
+    // Looked at from the window's own thread, while the statement runs on another.
+    std::atomic<bool> seen = false;
+    const auto look = [&] {
       busy = form.testAttribute(Qt::WA_SetCursor) && form.cursor().shape() == Qt::WaitCursor;
       for (QWidget* control : form.findChildren<QWidget*>()) {
         if (control->window() != &form) continue;
@@ -434,6 +635,11 @@ class frmConexionBaseDeDatosTest : public QObject {
           notBusy << control->objectName() + "/" + control->parentWidget()->objectName();
         }
       }
+      seen = true;
+    };
+    fixture.connections.OnExecute([&](const std::string&) {
+      QMetaObject::invokeMethod(&form, look, Qt::QueuedConnection);
+      WaitFor(seen);
     });
     QVERIFY(form.cmdAceptar_Click());
     QVERIFY(busy);
@@ -444,6 +650,56 @@ class frmConexionBaseDeDatosTest : public QObject {
     }
     QCOMPARE(fixture.Find<QComboBox>("cboServidor")->lineEdit()->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  // The statement may run for half an hour: meanwhile the window goes on handling its own
+  // events (here a timer; painting and the desktop's pings likewise), while the operator's
+  // clicks, keys and the close button do nothing.
+  void theWindowStaysAliveAndDeafWhileTheStatementRuns() {
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    fixture.form().Form_Load();
+    ShowAndActivate(fixture.form());
+    auto& form = fixture.form();
+    std::atomic<bool> done = false;
+    int paints = 0;
+    // Queued from the statement's thread, as any event that arrives while it runs.
+    const auto meanwhile = [&] {
+      QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+      QTest::keyClick(fixture.Find<QWidget>("txtBaseDeDatos"), Qt::Key_Escape);
+      QTest::keyClick(fixture.Find<QWidget>("txtBaseDeDatos"), Qt::Key_X);
+      form.windowHandle()->close();
+      PaintCounter counter(form);
+      form.update();
+      QTRY_VERIFY(counter.paints > 0);
+      paints = counter.paints;
+      done = true;
+    };
+    fixture.connections.OnExecute([&](const std::string&) {
+      QMetaObject::invokeMethod(&form, meanwhile, Qt::QueuedConnection);
+      WaitFor(done);
+    });
+    QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+    QVERIFY(done);
+    QVERIFY(paints > 0);
+    QCOMPARE(fixture.connections.attempts(), 1);
+    QCOMPARE(fixture.boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
+    QCOMPARE(fixture.Find<QLineEdit>("txtBaseDeDatos")->text(), QString("Torvane2k"));
+    QVERIFY(form.isVisible());
+  }
+
+  void aFailingStatementStillReportsItsFailure() {
+    DialogFixture fixture;
+    fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
+    const Failure full(3202, "Write on the backup device failed.", "FreeTDS, SQL Server");
+    fixture.connections.FailOn(1, ConnectionOp::Execute, full);
+    fixture.form().Form_Load();
+    QVERIFY(!fixture.form().cmdAceptar_Click());
+    QCOMPARE(fixture.boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.boxes[0].text,
+             QString::fromStdString(torvane::backup::ErrorReportText(full)).remove('\r'));
+    QVERIFY(fixture.form().FailureReported());
   }
 
   void messagesOfARun_data() {
