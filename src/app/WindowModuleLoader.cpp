@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/Failure.h"
 
@@ -19,9 +21,14 @@ namespace {
 }  // namespace
 
 WindowModule& LoadWindowModule() {
-  // Found through the program's RUNPATH, which names its private library folder; the module
+  // By its full path from the program's own folder: a bare name would be searched through
+  // LD_LIBRARY_PATH first, and the sanitizers' dlopen hides the program's RUNPATH. The module
   // stays loaded until the process ends.
-  void* module = dlopen(TORVANE_WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw Failure(0, "/proc/self/exe: " + error.message(), TORVANE_WINDOW_MODULE);
+  const std::string path = (program.parent_path() / TORVANE_WINDOW_MODULE).string();
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) Fail("dlopen");
   auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntry));
   if (entry == nullptr) Fail(std::string("dlsym ") + kWindowModuleEntry);
