@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "common/ApplicationName.h"
 #include "common/Failure.h"
 
 namespace torvane::app {
@@ -24,9 +24,8 @@ WindowModule& LoadWindowModule() {
   // By its full path from the program's own folder: a bare name would be searched through
   // LD_LIBRARY_PATH first, and the sanitizers' dlopen hides the program's RUNPATH. The module
   // stays loaded until the process ends.
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw Failure(0, "/proc/self/exe: " + error.message(), TORVANE_WINDOW_MODULE);
+  const std::filesystem::path program = ExecutablePath();
+  if (program.empty()) throw Failure(0, "/proc/self/exe", TORVANE_WINDOW_MODULE);
   const std::string path = (program.parent_path() / TORVANE_WINDOW_MODULE).string();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) Fail("dlopen");

@@ -8,8 +8,6 @@
 
 namespace torvane {
 
-namespace {
-
 std::filesystem::path ExecutablePath() {
 #ifdef _WIN32
   std::wstring buffer(32768, L'\0');
@@ -22,8 +20,6 @@ std::filesystem::path ExecutablePath() {
   return std::filesystem::read_symlink("/proc/self/exe", error);
 #endif
 }
-
-}  // namespace
 
 std::string ApplicationName() {
   const auto stem = ExecutablePath().stem();
