@@ -4,9 +4,9 @@
 #include <string>
 
 #include "backup/BackupHost.h"
-#include "dialog/DialogServices.h"
-#include "dialog/DialogState.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogServices.h"
+#include "form/DialogState.h"
 #include "startup/StartupHost.h"
 
 namespace torvane::app {
@@ -21,12 +21,12 @@ class HeadlessForm final : public startup::StartupHost,
   using MessageOutput =
       std::function<void(const std::string& text, MessageIcon icon, const std::string& title)>;
 
-  HeadlessForm(const dialog::DialogServices& services, MessageOutput messages);
+  HeadlessForm(const form::DialogServices& services, MessageOutput messages);
 
   void Form_Load();
   bool ProgramEnded() const { return programEnded_; }
   int ExitStatus() const { return exitStatus_; }
-  const dialog::DialogState& State() const { return state_; }
+  const form::DialogState& State() const { return state_; }
 
   // StartupHost
   void SetNumeroDeInstalacion(std::uint8_t number) override;
@@ -63,9 +63,9 @@ class HeadlessForm final : public startup::StartupHost,
   void AppendServerItem(const std::string& name) override;
 
  private:
-  const dialog::DialogServices& services_;
+  const form::DialogServices& services_;
   MessageOutput messages_;
-  dialog::DialogState state_;
+  form::DialogState state_;
   bool programEnded_ = false;
   int exitStatus_ = 0;
 };

@@ -20,8 +20,6 @@
 #include <thread>
 
 #include "backup/BackupRun.h"
-#include "dialog/DialogState.h"
-#include "dialog/DialogTexts.h"
 #include "dialog/QtFolderPicker.h"
 #include "dialog/QtLine.h"
 #include "dialog/QtTwips.h"
@@ -30,6 +28,8 @@
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogState.h"
+#include "form/DialogTexts.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::dialog {
@@ -113,7 +113,7 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidge
                           Qt::MSWindowsFixedSizeDialogHint),
       services_(std::move(services)) {
   setObjectName("frmConexionBaseDeDatos");
-  setWindowTitle(kWindowTitle);
+  setWindowTitle(form::kWindowTitle);
   setWindowIcon(QtWindowIcon());
   setFont(SansSerif(8));
   setAutoFillBackground(true);
@@ -163,12 +163,12 @@ void frmConexionBaseDeDatos::CreateControls() {
     return control;
   };
 
-  const DialogState designTime;
+  const form::DialogState designTime;
   lblInstalacion = label("lblInstalacion", designTime.instalacionCaption.c_str());
   lblInstalacion->setFont(SansSerif(13.5));
   PlaceAutoSized(lblInstalacion, 135, 135);
 
-  Label3 = label("Label3", kInstructions);
+  Label3 = label("Label3", form::kInstructions);
   Label3->setWordWrap(true);
   Place(Label3, 135, 630, 5955, 375);
 
@@ -176,7 +176,7 @@ void frmConexionBaseDeDatos::CreateControls() {
   Line1->setObjectName("Line1");
   Place(Line1, 135, 1080, 6030 - 135 + 15, 15);
 
-  Label2 = label("Label2", kProviderCaption);
+  Label2 = label("Label2", form::kProviderCaption);
   Label2->setWordWrap(true);
   Place(Label2, 135, 1215, 735, 375);
 
@@ -184,11 +184,11 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboProviders->setObjectName("cboProviders");
   cboProviders->setEditable(false);
   cboProviders->setFont(FixedPitch());
-  for (const char* entry : kProviderEntries) cboProviders->addItem(entry);
+  for (const char* entry : form::kProviderEntries) cboProviders->addItem(entry);
   cboProviders->setCurrentIndex(designTime.providerIndex);
   Place(cboProviders, 945, 1215, 5100, 360);
 
-  lblServidor = label("lblServidor", kServerCaption);
+  lblServidor = label("lblServidor", form::kServerCaption);
   Place(lblServidor, 105, 1890, 1740, 195);
 
   cboServidor = new QComboBox(this);
@@ -201,28 +201,28 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboServidor->setFont(FixedPitch());
   Place(cboServidor, 1935, 1770, 4065, 360);
 
-  Label1 = label("Label1", kDatabaseCaption);
+  Label1 = label("Label1", form::kDatabaseCaption);
   PlaceAutoSized(Label1, 825, 2370);
 
   txtBaseDeDatos = textBox("txtBaseDeDatos", designTime.databaseText);
   Place(txtBaseDeDatos, 1935, 2280, 2340, 360);
 
-  lblUsuario = label("lblUsuario", kDestinationCaption);
+  lblUsuario = label("lblUsuario", form::kDestinationCaption);
   PlaceAutoSized(lblUsuario, 105, 2910);
 
   txtDestino = textBox("txtDestino", designTime.destinationText);
   Place(txtDestino, 90, 3135, 5535, 360);
 
-  cmdExaminar = button("cmdExaminar", kBrowseCaption);
+  cmdExaminar = button("cmdExaminar", form::kBrowseCaption);
   Place(cmdExaminar, 5715, 3150, 285, 330);
 
-  cmdAceptar = button("cmdAceptar", kAcceptCaption);
+  cmdAceptar = button("cmdAceptar", form::kAcceptCaption);
   Place(cmdAceptar, 3465, 4065, 1230, 375);
 
-  cmdCancelar = button("cmdCancelar", kCancelCaption);
+  cmdCancelar = button("cmdCancelar", form::kCancelCaption);
   Place(cmdCancelar, 4815, 4065, 1230, 375);
 
-  lblMensaje = label("lblMensaje", kMessageCaption);
+  lblMensaje = label("lblMensaje", form::kMessageCaption);
   PlaceAutoSized(lblMensaje, 60, 4260);
 
   // A label's access key moves the focus to the next control in tab order.
@@ -255,13 +255,13 @@ void frmConexionBaseDeDatos::DescribeControls() {
     const char* description;
   };
   const Description descriptions[] = {
-      {cboProviders, caption(kProviderCaption), kProviderDescription},
-      {cboServidor, caption(kServerCaption), kServerDescription},
-      {txtBaseDeDatos, caption(kDatabaseCaption), kDatabaseDescription},
-      {txtDestino, caption(kDestinationCaption), kDestinationDescription},
-      {cmdExaminar, kBrowseAccessibleName, discovery::kFolderChooserTitle},
-      {cmdAceptar, caption(kAcceptCaption), kAcceptDescription},
-      {cmdCancelar, caption(kCancelCaption), kCancelDescription},
+      {cboProviders, caption(form::kProviderCaption), form::kProviderDescription},
+      {cboServidor, caption(form::kServerCaption), form::kServerDescription},
+      {txtBaseDeDatos, caption(form::kDatabaseCaption), form::kDatabaseDescription},
+      {txtDestino, caption(form::kDestinationCaption), form::kDestinationDescription},
+      {cmdExaminar, form::kBrowseAccessibleName, discovery::kFolderChooserTitle},
+      {cmdAceptar, caption(form::kAcceptCaption), form::kAcceptDescription},
+      {cmdCancelar, caption(form::kCancelCaption), form::kCancelDescription},
       {Line1, QString(), ""},
   };
   for (const Description& entry : descriptions) {
@@ -357,7 +357,7 @@ void frmConexionBaseDeDatos::Form_Load() {
                                               services_.applicationName, services_.argumentText});
 }
 
-void frmConexionBaseDeDatos::TakeOver(const DialogState& loaded) {
+void frmConexionBaseDeDatos::TakeOver(const form::DialogState& loaded) {
   mbytNumeroDeInstalacion = loaded.numeroDeInstalacion;
   mstrClaveRegistro = loaded.claveRegistro;
   mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
@@ -412,7 +412,7 @@ std::string frmConexionBaseDeDatos::ProviderText() {
 }
 
 void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
-  cboProviders->setCurrentIndex(ProviderEntryIndex(description));
+  cboProviders->setCurrentIndex(form::ProviderEntryIndex(description));
   cboProviders_Click();
 }
 

@@ -11,11 +11,11 @@
 
 #include "backup/BackupHost.h"
 #include "common/HostTypes.h"
-#include "dialog/DialogState.h"
 #include "dialog/QtDialogServices.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogState.h"
 #include "startup/StartupHost.h"
 
 class QComboBox;
@@ -46,7 +46,7 @@ class frmConexionBaseDeDatos : public QWidget,
 
   void Form_Load();
   // Shows what a start-up made without a window left, instead of running Form_Load again.
-  void TakeOver(const DialogState& loaded);
+  void TakeOver(const form::DialogState& loaded);
 
   // Set when start-up ended the program; the dialog is then never to be shown.
   bool ProgramEnded() const { return programEnded_; }

@@ -5,10 +5,10 @@
 
 #include "backup/BackupHost.h"
 #include "common/HostTypes.h"
-#include "dialog/DialogServices.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogServices.h"
 #include "startup/StartupHost.h"
 #include "win32dialog/Win32Fonts.h"
 
@@ -27,7 +27,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
                                      public discovery::FolderChooserHost {
  public:
   // Creates the window hidden, with the content of the control table.
-  explicit frmConexionBaseDeDatos(dialog::DialogServices services);
+  explicit frmConexionBaseDeDatos(form::DialogServices services);
   frmConexionBaseDeDatos(const frmConexionBaseDeDatos&) = delete;
   frmConexionBaseDeDatos& operator=(const frmConexionBaseDeDatos&) = delete;
   ~frmConexionBaseDeDatos() override;
@@ -108,7 +108,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   std::string ControlText(int id) const;
   void SetControlText(int id, const std::string& text);
 
-  dialog::DialogServices services_;
+  form::DialogServices services_;
   HWND__* window_ = nullptr;
   HWND__* lastFocus_ = nullptr;
   unsigned dpi_ = 96;

@@ -95,11 +95,11 @@ class Win32WindowTest : public ::testing::Test {
       GTEST_SKIP() << "sin DISPLAY: scripts/test-windows da una pantalla Xvfb";
     }
     form_ = std::make_unique<frmConexionBaseDeDatos>(
-        dialog::DialogServices{registro_, userSettings_, connections_, clock_,
-                               [] {
-                                 return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
-                               },
-                               servers_, "torvane-copia", "torvane-copia", ""});
+        form::DialogServices{registro_, userSettings_, connections_, clock_,
+                             [] {
+                               return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
+                             },
+                             servers_, "torvane-copia", "torvane-copia", ""});
     window_ = OwnWindow();
     ASSERT_NE(window_, nullptr);
   }
