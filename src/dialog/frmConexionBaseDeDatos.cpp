@@ -22,13 +22,8 @@
 #include "backup/BackupRun.h"
 #include "dialog/DialogState.h"
 #include "dialog/DialogTexts.h"
-#include "dialog/QtBackupHost.h"
-#include "dialog/QtDatabaseDiscoveryHost.h"
-#include "dialog/QtFolderChooserHost.h"
 #include "dialog/QtFolderPicker.h"
 #include "dialog/QtLine.h"
-#include "dialog/QtServerDiscoveryHost.h"
-#include "dialog/QtStartupHost.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
 #include "discovery/BrowseFolderModule.h"
@@ -116,12 +111,7 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidge
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      services_(std::move(services)),
-      startupHost_(std::make_unique<QtStartupHost>(*this)),
-      backupHost_(std::make_unique<QtBackupHost>(*this)),
-      serverDiscoveryHost_(std::make_unique<QtServerDiscoveryHost>(*this)),
-      databaseDiscoveryHost_(std::make_unique<QtDatabaseDiscoveryHost>(*this)),
-      folderChooserHost_(std::make_unique<QtFolderChooserHost>(*this)) {
+      services_(std::move(services)) {
   setObjectName("frmConexionBaseDeDatos");
   setWindowTitle(kWindowTitle);
   setWindowIcon(QtWindowIcon());
@@ -348,7 +338,7 @@ void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
 
 void frmConexionBaseDeDatos::ConnectEvents() {
   // activated covers every pick by the operator: mouse, arrow keys and type-ahead on the
-  // closed list. A pick from code goes through SetProviderText, which raises Click itself.
+  // closed list. A pick from code goes through ApplyProvider, which raises Click itself.
   connect(cboProviders, &QComboBox::activated, this, [this] { cboProviders_Click(); });
 
   connect(cboServidor, &QComboBox::activated, this, [this] { cboServidor_Click(); });
@@ -362,7 +352,7 @@ void frmConexionBaseDeDatos::ConnectEvents() {
 }
 
 void frmConexionBaseDeDatos::Form_Load() {
-  startup::Form_Load(*startupHost_,
+  startup::Form_Load(*this,
                      startup::StartupServices{services_.registro, services_.userSettings,
                                               services_.applicationName, services_.argumentText});
 }
@@ -383,27 +373,26 @@ void frmConexionBaseDeDatos::TakeOver(const DialogState& loaded) {
 }
 
 void frmConexionBaseDeDatos::cboProviders_Click() {
-  discovery::cboProviders_Click(*serverDiscoveryHost_, services_.applications);
+  discovery::cboProviders_Click(*this, services_.applications);
 }
 
 void frmConexionBaseDeDatos::cboServidor_Click() {
-  discovery::cboServidor_Click(*databaseDiscoveryHost_, services_.connections, services_.logins,
+  discovery::cboServidor_Click(*this, services_.connections, services_.logins,
                                services_.applicationTitle);
 }
 
 void frmConexionBaseDeDatos::cmdExaminar_Click() {
   if (services_.folderPicker != nullptr) {
-    discovery::cmdExaminar_Click(*folderChooserHost_, *services_.folderPicker);
+    discovery::cmdExaminar_Click(*this, *services_.folderPicker);
     return;
   }
   QtFolderPicker picker(*this);
-  discovery::cmdExaminar_Click(*folderChooserHost_, picker);
+  discovery::cmdExaminar_Click(*this, picker);
 }
 
 bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  backup::BackupRun run(*backupHost_, services_.registro, services_.userSettings,
-                        services_.connections, services_.clock, services_.logins,
-                        services_.applicationName);
+  backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
+                        services_.clock, services_.logins, services_.applicationName);
   const bool succeeded = run.cmdAceptar_Click();
   if (!succeeded) failureReported_ = true;
   return succeeded;
@@ -418,20 +407,20 @@ void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
   exitStatus_ = exitStatus;
 }
 
-std::string frmConexionBaseDeDatos::ProviderText() const {
+std::string frmConexionBaseDeDatos::ProviderText() {
   return cboProviders->currentText().toStdString();
 }
 
-void frmConexionBaseDeDatos::SetProviderText(const std::string& text) {
-  cboProviders->setCurrentIndex(ProviderEntryIndex(text));
+void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
+  cboProviders->setCurrentIndex(ProviderEntryIndex(description));
   cboProviders_Click();
 }
 
-int frmConexionBaseDeDatos::ProviderSelectedIndex() const {
+int frmConexionBaseDeDatos::ProviderSelectedIndex() {
   return cboProviders->currentIndex();
 }
 
-std::string frmConexionBaseDeDatos::ServerText() const {
+std::string frmConexionBaseDeDatos::ServerText() {
   return cboServidor->currentText().toStdString();
 }
 
@@ -439,11 +428,11 @@ void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
   cboServidor->setEditText(Q(text));
 }
 
-int frmConexionBaseDeDatos::ServerItemCount() const {
+int frmConexionBaseDeDatos::ServerItemCount() {
   return cboServidor->count();
 }
 
-std::string frmConexionBaseDeDatos::ServerItem(int index) const {
+std::string frmConexionBaseDeDatos::ServerItem(int index) {
   return cboServidor->itemText(index).toStdString();
 }
 
@@ -466,7 +455,7 @@ void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
   cboServidor->setEnabled(enabled);
 }
 
-std::string frmConexionBaseDeDatos::DatabaseText() const {
+std::string frmConexionBaseDeDatos::DatabaseText() {
   return txtBaseDeDatos->text().toStdString();
 }
 
@@ -474,7 +463,7 @@ void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
   txtBaseDeDatos->setText(Q(text));
 }
 
-std::string frmConexionBaseDeDatos::DestinationText() const {
+std::string frmConexionBaseDeDatos::DestinationText() {
   return txtDestino->text().toStdString();
 }
 
@@ -482,7 +471,7 @@ void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
   txtDestino->setText(Q(text));
 }
 
-std::string frmConexionBaseDeDatos::InstalacionCaption() const {
+std::string frmConexionBaseDeDatos::InstalacionCaption() {
   return lblInstalacion->text().toStdString();
 }
 
@@ -497,7 +486,7 @@ void frmConexionBaseDeDatos::RepaintInstalacion() {
 
 // A control with a pointer of its own would show it over the window's hourglass, so while
 // busy those controls show the hourglass too and get their own pointer back afterwards.
-void frmConexionBaseDeDatos::SetWindowPointer(Pointer pointer) {
+void frmConexionBaseDeDatos::SetPointer(Pointer pointer) {
   if (pointer == Pointer::Busy) {
     setCursor(Qt::WaitCursor);
     if (windowPointerBusy_) return;
@@ -540,13 +529,13 @@ void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon ic
   services_.messages.Show(this, text, icon, title);
 }
 
-void frmConexionBaseDeDatos::RunKeepingWindowAlive(const std::function<void()>& work) {
+void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement) {
   std::exception_ptr failure;
   QEventLoop loop;
   const InputBlocker blocker(*this);
   std::thread worker([&] {
     try {
-      work();
+      statement();
     } catch (...) {
       failure = std::current_exception();
     }

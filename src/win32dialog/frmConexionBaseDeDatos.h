@@ -18,8 +18,8 @@ struct tagMSG;
 namespace torvane::win32dialog {
 
 // The program's only window as a window of the platform's own, run by its dialog manager
-// (Tab, access keys, Esc). The window is every host that the Qt-free handlers need: they
-// reach its fields and its host operations through these interfaces only.
+// (Tab, access keys, Esc). The window is every host that the Qt-free handlers need: they,
+// and tests, reach its fields and its host operations through these interfaces only.
 class frmConexionBaseDeDatos final : public startup::StartupHost,
                                      public backup::BackupHost,
                                      public discovery::ServerDiscoveryHost,
@@ -32,14 +32,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   frmConexionBaseDeDatos& operator=(const frmConexionBaseDeDatos&) = delete;
   ~frmConexionBaseDeDatos() override;
 
-  std::uint8_t NumeroDeInstalacion() const { return mbytNumeroDeInstalacion; }
-
   void Form_Load();
-  void cboProviders_Click();
-  void cboServidor_Click();
-  void cmdExaminar_Click();
-  bool cmdAceptar_Click();
-  void cmdCancelar_Click();
 
   // Set when start-up ended the program; the window is then never to be shown.
   bool ProgramEnded() const { return programEnded_; }
@@ -50,6 +43,14 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   // until it is closed; returns the program's exit status, which is never success once a
   // backup run of this window has shown its error report.
   int Run();
+
+ private:
+  void cboProviders_Click();
+  void cboServidor_Click();
+  void cmdExaminar_Click();
+  // True when the run ended without an error report.
+  bool cmdAceptar_Click();
+  void cmdCancelar_Click();
 
   // StartupHost
   void SetNumeroDeInstalacion(std::uint8_t number) override { mbytNumeroDeInstalacion = number; }
@@ -91,7 +92,6 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   void DoEvents() override;
   void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
 
- private:
   static std::intptr_t __stdcall WindowProcedure(HWND__* window, unsigned message,
                                                  std::uintptr_t wParam, std::intptr_t lParam);
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
