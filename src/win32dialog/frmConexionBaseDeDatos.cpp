@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backup/BackupRun.h"
+#include "common/ExitStatus.h"
 #include "common/Failure.h"
 #include "form/DialogState.h"
 #include "startup/FormLoad.h"
@@ -301,7 +302,9 @@ void frmConexionBaseDeDatos::cmdExaminar_Click() {
 bool frmConexionBaseDeDatos::cmdAceptar_Click() {
   backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
                         services_.clock, services_.logins, services_.applicationName);
-  return run.cmdAceptar_Click();
+  const bool succeeded = run.cmdAceptar_Click();
+  if (!succeeded) failureReported_ = true;
+  return succeeded;
 }
 
 void frmConexionBaseDeDatos::cmdCancelar_Click() {
@@ -314,7 +317,7 @@ int frmConexionBaseDeDatos::Run() {
   SetFocus(Control(kIdProviders));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
-  return static_cast<int>(message.wParam);
+  return failureReported_ ? kExitBackupFailed : static_cast<int>(message.wParam);
 }
 
 void frmConexionBaseDeDatos::Dispatch(MSG& message) {

@@ -40,7 +40,8 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
 
   // Shows the window where the platform places new windows (as the program's starter asked:
   // normal, minimised, ...), with the focus on the first control that takes it, and runs it
-  // until it is closed; returns the program's exit status.
+  // until it is closed; returns the program's exit status, which is never success once a
+  // backup run of this window has shown its error report.
   int Run();
 
  private:
@@ -119,6 +120,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   bool mblnEjecucionAutomatica = false;
 
   bool programEnded_ = false;
+  bool failureReported_ = false;
   int exitStatus_ = 0;
   bool windowBusy_ = false;
   bool applicationBusy_ = false;
