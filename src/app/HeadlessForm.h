@@ -13,7 +13,8 @@ namespace torvane::app {
 
 // The dialog without a window: its fields and flags in memory, for a start-up that may end
 // without anything to show. Pointers, repaints and event processing have nothing to act on;
-// messages go to the given output.
+// messages go to the given output. Start-up and the handlers reach it through the host
+// interfaces only, as they reach the windows.
 class HeadlessForm final : public startup::StartupHost,
                            public backup::BackupHost,
                            public discovery::ServerDiscoveryHost {
@@ -28,6 +29,7 @@ class HeadlessForm final : public startup::StartupHost,
   int ExitStatus() const { return exitStatus_; }
   const form::DialogState& State() const { return state_; }
 
+ private:
   // StartupHost
   void SetNumeroDeInstalacion(std::uint8_t number) override;
   void SetClaveRegistro(const std::string& path) override;
@@ -62,7 +64,6 @@ class HeadlessForm final : public startup::StartupHost,
   std::string ServerItem(int index) override;
   void AppendServerItem(const std::string& name) override;
 
- private:
   const form::DialogServices& services_;
   MessageOutput messages_;
   form::DialogState state_;
