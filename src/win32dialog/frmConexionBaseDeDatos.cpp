@@ -446,7 +446,8 @@ void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& n
     characters += items.back().size() + 1;
   }
   // The list's memory taken once for all, instead of growing it for each item.
-  SendMessageW(list, CB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
+  SendMessageW(list, CB_INITSTORAGE, items.size(),
+               static_cast<LPARAM>(characters * sizeof(wchar_t)));
   for (const std::wstring& item : items) {
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
