@@ -3,7 +3,8 @@
 # The compiler holds the layers themselves: a library exports only its own headers
 # (cmake/LibraryHeaders.cmake), so including a library it does not link, or a header another
 # library keeps private, fails to compile. What is left:
-# - no core library includes Qt, even if a link ever brought Qt's headers within reach;
+# - neither the core nor the form apart from any window (form/) includes Qt, even if a link
+#   ever brought Qt's headers within reach;
 # - a header that brings in a platform header (windows.h, sql.h, ...), directly or through
 #   another such header, is not exported: its library names it PRIVATE, so the platform's
 #   names never reach the library's users;
@@ -11,7 +12,8 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(core_layers common settings dbaccess backup startup discovery)
+# The libraries under both windows.
+set(qt_free_layers common settings dbaccess backup startup discovery form)
 
 set(platform_header_regex
     "^(windows|winsock2|ws2tcpip|shlobj|shellapi|commctrl|sql|sqlext|sqltypes|odbcinst)\\.h$")
@@ -73,8 +75,8 @@ foreach(file IN LISTS sources)
   string(MAKE_C_IDENTIFIER "${file}" id)
   foreach(include IN LISTS "includes_${id}")
     string(SUBSTRING "${include}" 2 -1 target)
-    if(file MATCHES "^src/" AND folder IN_LIST core_layers AND include MATCHES "^a:Q")
-      list(APPEND faults "${file}: the core includes no Qt (<${target}>)")
+    if(file MATCHES "^src/" AND folder IN_LIST qt_free_layers AND include MATCHES "^a:Q")
+      list(APPEND faults "${file}: ${folder} includes no Qt (<${target}>)")
     endif()
     if(file MATCHES "^standin/" AND include MATCHES "^q:([^/]+)/" AND CMAKE_MATCH_1 IN_LIST product_layers)
       list(APPEND faults "${file}: the stand-in shares no code with the product (${target})")

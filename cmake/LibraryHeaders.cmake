@@ -1,31 +1,29 @@
 # What a library lets its users include, enforced by the compiler: no target sees `src/`.
 #
-#   torvane_library_headers(<target> [PRIVATE <header>...] [HEADERS <header>...])
+#   torvane_library_headers(<target> [PRIVATE <header>...])
 #
-# called in the library's own folder. Its headers (HEADERS, or every *.h of the folder) are
-# linked into `<build>/include/<target>/<folder>/`, exported PUBLIC, so `#include
-# "<folder>/X.h"` keeps working for the library and for whatever links it, directly or through
-# a PUBLIC link. The PRIVATE ones (those that bring in a platform header: windows.h, sql.h,
-# ...) go to `<build>/include-private/<target>/<folder>/`, which only the library's own sources
+# called in the library's own folder. The folder's headers are linked into
+# `<build>/include/<target>/<folder>/`, exported, so `#include "<folder>/X.h"` keeps working for
+# the library and for whatever links it, directly or through a PUBLIC link. The PRIVATE ones
+# (those that bring in a platform header: windows.h, sql.h, ...) go to
+# `<build>/include-private/<target>/<folder>/` instead, which only the library's own sources
 # see, and its tests through the INTERFACE target `<target>_private`. The `layers.includes` test
 # fails when an exported header reaches a platform header.
 function(torvane_library_headers target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "PRIVATE;HEADERS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "PRIVATE")
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
-  if(NOT ARG_HEADERS)
-    file(GLOB ARG_HEADERS CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
-         "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  endif()
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   foreach(header IN LISTS ARG_PRIVATE)
-    if(NOT header IN_LIST ARG_HEADERS)
+    if(NOT header IN_LIST headers)
       message(FATAL_ERROR "${target}: no header ${folder}/${header} to keep private")
     endif()
   endforeach()
-  list(REMOVE_ITEM ARG_HEADERS ${ARG_PRIVATE})
+  list(REMOVE_ITEM headers ${ARG_PRIVATE})
 
   get_target_property(type ${target} TYPE)
   set(public_dir "${CMAKE_BINARY_DIR}/include/${target}")
-  _torvane_link_headers("${public_dir}/${folder}" ${ARG_HEADERS})
+  _torvane_link_headers("${public_dir}/${folder}" ${headers})
   if(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(${target} INTERFACE "${public_dir}")
   else()
