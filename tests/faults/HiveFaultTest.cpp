@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "FileOperationTrace.h"
 #include "UnattendedProgram.h"
 #include "support/BackupFiles.h"
 #include "support/StandinProcess.h"
@@ -142,6 +143,69 @@ TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
   EXPECT_TRUE(standin.events("login").empty()) << "no login after the failed save";
   EXPECT_EQ(ReadFile(machineHive), machineBefore);
   EXPECT_EQ(ReadFile(userHive), userBefore);
+}
+
+fs::path RealPath(const fs::path& path) {
+  return path.empty() ? path : fs::weakly_canonical(path);
+}
+
+bool IsSync(const TracedCall& call) {
+  return call.name == "fsync" || call.name == "fdatasync";
+}
+
+bool IsWrite(const TracedCall& call) {
+  return call.name == "write" || call.name == "pwrite64" || call.name == "writev";
+}
+
+// Whether the file was synced, and not written since, before the thread's call `before`.
+bool SyncedSinceLastWrite(const ThreadTrace& thread, std::size_t before, const fs::path& file) {
+  for (std::size_t i = before; i-- > 0;) {
+    if (RealPath(thread[i].descriptor) != file) continue;
+    if (IsWrite(thread[i])) return false;
+    if (IsSync(thread[i])) return thread[i].result == "0";
+  }
+  return false;
+}
+
+bool SyncedAfter(const ThreadTrace& thread, std::size_t after, const fs::path& file) {
+  for (std::size_t i = after + 1; i < thread.size(); ++i) {
+    if (IsSync(thread[i]) && RealPath(thread[i].descriptor) == file) return true;
+  }
+  return false;
+}
+
+// A crash or a power cut at any moment must leave the old hive or the new one, whole: the new
+// file's bytes reach the disk before it takes the hive's name, and the folder's entry for
+// that name after. No look at the files afterwards can tell the order, so it is read from the
+// program's own system calls.
+class HiveWriteOrderTest : public HiveFaultTest {};
+
+TEST_F(HiveWriteOrderTest, ANewHiveIsSyncedBeforeItReplacesTheOldAndItsFolderAfter) {
+  if (const auto unavailable = TracingUnavailable()) GTEST_SKIP() << *unavailable;
+  StoreNamesInAnotherCase();
+  const fs::path traces = temp / "trace";
+
+  const ProgramOutcome outcome = RunProgram(Traced(Launch(), traces));
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+
+  std::set<fs::path> replaced;
+  for (const ThreadTrace& thread : ReadTraces(traces)) {
+    for (std::size_t i = 0; i < thread.size(); ++i) {
+      const TracedCall& call = thread[i];
+      if (call.name.rfind("rename", 0) != 0 || call.result != "0" || call.strings.size() != 2) {
+        continue;
+      }
+      const fs::path from = RealPath(call.strings[0]);
+      const fs::path to = RealPath(call.strings[1]);
+      replaced.insert(to);
+      EXPECT_TRUE(SyncedSinceLastWrite(thread, i, from))
+          << from << " took the name " << to << " before its bytes were synced";
+      EXPECT_TRUE(SyncedAfter(thread, i, to.parent_path()))
+          << "the folder of " << to << " was not synced after the rename";
+    }
+  }
+  EXPECT_EQ(replaced, (std::set<fs::path>{RealPath(machineHive), RealPath(userHive)}))
+      << "both hives are rewritten: the names were stored in another letter case";
 }
 
 struct SizeLimitCase {
