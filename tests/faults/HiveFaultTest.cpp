@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "FileOperationTrace.h"
 #include "UnattendedProgram.h"
 #include "support/BackupFiles.h"
+#include "support/ForkedChild.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::faults {
@@ -80,22 +82,37 @@ class HiveFaultTest : public UnattendedProgram {
     rename(userHive, "\"Destino\"=", "\"destino\"=");
   }
 
-  // Everything the program needs as nobody: its own home and runtime folder, and a way down
-  // to the hives.
-  std::map<std::string, std::string> NobodysEnvironment() const {
+  // The run as nobody, with everything the program needs as nobody: its own home and runtime
+  // folder, a way down to the hives, and the program itself in the test's folder, as the
+  // build may sit below a folder closed to others (a clone inside `mktemp -d`). Gives why
+  // it cannot be made here instead, if it cannot.
+  std::optional<std::string> LaunchAsNobody(ProgramLaunch* launch) const {
+    // An ordinary user cannot become another one.
+    if (::geteuid() != 0) return "needs root, to run the program as nobody";
     for (const char* name : {"home", "run"}) {
       fs::create_directories(temp / name);
       Own(temp / name);
       fs::permissions(temp / name, fs::perms::owner_all);
     }
-    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
-    return {{"HOME", (temp / "home").string()}, {"XDG_RUNTIME_DIR", (temp / "run").string()}};
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp.path(), open);
+    fs::create_directories(temp / "program");
+    fs::permissions(temp / "program", open);
+    const fs::path program = CopyOfProgram(temp / "program" / fs::path(BuiltProgram()).filename());
+    if (support::InChild([&program] {
+          AsNobody();
+          return ::access(program.c_str(), X_OK) == 0 ? 0 : 1;
+        }) != 0) {
+      return "nobody cannot reach " + program.string() +
+             ": a folder above the test's own is closed to others (set TMPDIR to one that is not)";
+    }
+    *launch =
+        Launch({{"HOME", (temp / "home").string()}, {"XDG_RUNTIME_DIR", (temp / "run").string()}},
+               AsNobody);
+    launch->program = program.string();
+    return std::nullopt;
   }
-
-  // These cases make root an ordinary user; an ordinary user cannot become another one.
-  static bool CanBecomeNobody() { return ::geteuid() == 0; }
 
   void GiveUserHiveToNobody() const {
     Own(temp / "user");
@@ -107,13 +124,14 @@ class HiveFaultTest : public UnattendedProgram {
 };
 
 TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBackup) {
-  if (!CanBecomeNobody()) GTEST_SKIP() << "needs root, to run the program as nobody";
+  ProgramLaunch asNobody;
+  if (const auto unavailable = LaunchAsNobody(&asNobody)) GTEST_SKIP() << *unavailable;
   StoreNamesInAnotherCase();
   GiveUserHiveToNobody();
   const std::string machineBefore = ReadFile(machineHive);
   const auto machineListing = Listing(temp / "machine");
 
-  const ProgramOutcome outcome = RunProgram(Launch(NobodysEnvironment(), AsNobody));
+  const ProgramOutcome outcome = RunProgram(asNobody);
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
@@ -129,13 +147,14 @@ TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBack
 }
 
 TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
-  if (!CanBecomeNobody()) GTEST_SKIP() << "needs root, to run the program as nobody";
+  ProgramLaunch asNobody;
+  if (const auto unavailable = LaunchAsNobody(&asNobody)) GTEST_SKIP() << *unavailable;
   fs::permissions(userHive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                 fs::perms::others_read);
   const std::string machineBefore = ReadFile(machineHive);
   const std::string userBefore = ReadFile(userHive);
 
-  const ProgramOutcome outcome = RunProgram(Launch(NobodysEnvironment(), AsNobody));
+  const ProgramOutcome outcome = RunProgram(asNobody);
 
   EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
   EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
