@@ -5,9 +5,13 @@
 # - a header that brings in a platform header (windows.h, sql.h, ...), directly or through
 #   another such header, is private to its library: only that library and its own tests
 #   include it, so the platform's names never reach a library's users.
+# - the form apart from any window (form/) is free of Qt and of any platform header, includes
+#   only the core libraries listed for it, and no core library includes it;
+# - the two windows (dialog/ with Qt, win32dialog/) stand side by side on the form and the
+#   core: neither includes the other;
 # - the stand-in shares no code with the product.
 # A folder of src/ not listed below is a window or the program: it may include any core
-# library, and no core library may include it.
+# library and the form, and no core library may include it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -18,6 +22,9 @@ set(allowed_dbaccess common)
 set(allowed_backup common settings dbaccess)
 set(allowed_startup common settings)
 set(allowed_discovery common dbaccess)
+set(form_layer form)
+set(allowed_form common settings dbaccess backup discovery)
+set(window_layers dialog win32dialog)
 
 set(platform_header_regex
     "^(windows|winsock2|ws2tcpip|shlobj|shellapi|commctrl|sql|sqlext|sqltypes|odbcinst)\\.h$")
@@ -82,15 +89,25 @@ foreach(file IN LISTS sources)
   string(MAKE_C_IDENTIFIER "${file}" id)
   foreach(include IN LISTS "includes_${id}")
     string(SUBSTRING "${include}" 2 -1 target)
-    if(tree STREQUAL "src" AND folder IN_LIST core_layers)
+    if(tree STREQUAL "src" AND (folder IN_LIST core_layers OR folder STREQUAL form_layer))
       if(include MATCHES "^a:Q")
-        list(APPEND faults "${file}: the core includes no Qt (<${target}>)")
+        list(APPEND faults "${file}: ${folder} includes no Qt (<${target}>)")
       endif()
       if(include MATCHES "^q:([^/]+)/" AND NOT CMAKE_MATCH_1 STREQUAL folder)
         set(layer "${CMAKE_MATCH_1}")
         if(NOT layer IN_LIST allowed_${folder})
           list(APPEND faults "${file}: ${folder} may not include ${target}")
         endif()
+      endif()
+    endif()
+    if(tree STREQUAL "src" AND folder STREQUAL form_layer AND include MATCHES "^a:"
+       AND target MATCHES "${platform_header_regex}")
+      list(APPEND faults "${file}: the form includes no platform header (<${target}>)")
+    endif()
+    if(tree STREQUAL "src" AND folder IN_LIST window_layers AND include MATCHES "^q:([^/]+)/")
+      set(layer "${CMAKE_MATCH_1}")
+      if(layer IN_LIST window_layers AND NOT layer STREQUAL folder)
+        list(APPEND faults "${file}: the windows stand side by side (${target})")
       endif()
     endif()
     if(file MATCHES "^standin/" AND include MATCHES "^q:([^/]+)/" AND CMAKE_MATCH_1 IN_LIST product_layers)
