@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "backup/BackupRun.h"
 #include "common/StandardError.h"
+#include "form/BackupClick.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::app {
@@ -58,9 +58,7 @@ std::string HeadlessForm::DatabaseText() {
 }
 
 bool HeadlessForm::RunBackup() {
-  backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
-                        services_.clock, services_.logins, services_.applicationName);
-  return run.cmdAceptar_Click();
+  return form::cmdAceptar_Click(*this, services_);
 }
 
 void HeadlessForm::EndProgram(int exitStatus) {

@@ -20,7 +20,6 @@
 #include <limits>
 #include <thread>
 
-#include "backup/BackupRun.h"
 #include "dialog/QtFolderPicker.h"
 #include "dialog/QtLine.h"
 #include "dialog/QtTwips.h"
@@ -29,6 +28,7 @@
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/BackupClick.h"
 #include "form/DialogState.h"
 #include "form/DialogTexts.h"
 #include "startup/FormLoad.h"
@@ -392,9 +392,7 @@ void frmConexionBaseDeDatos::cmdExaminar_Click() {
 }
 
 bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
-                        services_.clock, services_.logins, services_.applicationName);
-  const bool succeeded = run.cmdAceptar_Click();
+  const bool succeeded = form::cmdAceptar_Click(*this, services_);
   if (!succeeded) failureReported_ = true;
   return succeeded;
 }

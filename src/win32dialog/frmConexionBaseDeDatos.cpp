@@ -7,9 +7,9 @@
 
 #include <utility>
 
-#include "backup/BackupRun.h"
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
+#include "form/BackupClick.h"
 #include "form/DialogState.h"
 #include "startup/FormLoad.h"
 #include "win32dialog/Win32FolderPicker.h"
@@ -300,9 +300,7 @@ void frmConexionBaseDeDatos::cmdExaminar_Click() {
 }
 
 bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
-                        services_.clock, services_.logins, services_.applicationName);
-  const bool succeeded = run.cmdAceptar_Click();
+  const bool succeeded = form::cmdAceptar_Click(*this, services_);
   if (!succeeded) failureReported_ = true;
   return succeeded;
 }
