@@ -15,11 +15,11 @@
 #include "Summary.h"
 #include "TableRows.h"
 #include "common/Failure.h"
-#include "discovery/PosixDatagramSocket.h"
 #include "discovery/ServerDiscovery.h"
 #include "discovery/SsrpApplication.h"
 #include "discovery/SsrpReply.h"
 #include "discovery/SsrpSettings.h"
+#include "discovery/UdpDatagramSocket.h"
 #include "support/StandinProcess.h"
 
 namespace {
@@ -69,7 +69,7 @@ Run Discover(const torvane::support::StandinProcess& standin, const std::set<std
   Clock::time_point lastName{};
   const auto start = Clock::now();
   torvane::discovery::SsrpApplication application(
-      std::make_unique<TimedSocket>(torvane::discovery::OpenPosixDatagramSocket(), lastName),
+      std::make_unique<TimedSocket>(torvane::discovery::OpenUdpDatagramSocket(), lastName),
       settings);
   const auto list = application.ListAvailableSQLServers();
   const auto returned = Clock::now();

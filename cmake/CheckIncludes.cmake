@@ -1,35 +1,29 @@
-# Fails when an include runs against the layers (see docs/architecture.md):
-#   cmake -DSOURCE_DIR=<tree> -P cmake/CheckIncludes.cmake
-# - a core library includes only the libraries below it;
-# - no core library includes Qt;
+# What the compiler cannot see about the includes (see docs/architecture.md):
+#   cmake -DSOURCE_DIR=<tree> -DBUILD_DIR=<build tree> -P cmake/CheckIncludes.cmake
+# The compiler holds the layers themselves: a library exports only its own headers
+# (cmake/LibraryHeaders.cmake), so including a library it does not link, or a header another
+# library keeps private, fails to compile. What is left:
+# - neither the core nor the form apart from any window (form/) includes Qt, even if a link
+#   ever brought Qt's headers within reach;
 # - a header that brings in a platform header (windows.h, sql.h, ...), directly or through
-#   another such header, is private to its library: only that library and its own tests
-#   include it, so the platform's names never reach a library's users.
+#   another such header, is not exported: its library names it PRIVATE, so the platform's
+#   names never reach the library's users;
 # - the stand-in shares no code with the product.
-# A folder of src/ not listed below is a window or the program: it may include any core
-# library, and no core library may include it.
 
 cmake_minimum_required(VERSION 3.25)
 
-set(core_layers common settings dbaccess backup startup discovery)
-set(allowed_common "")
-set(allowed_settings common)
-set(allowed_dbaccess common)
-set(allowed_backup common settings dbaccess)
-set(allowed_startup common settings)
-set(allowed_discovery common dbaccess)
+# The libraries under both windows.
+set(qt_free_layers common settings dbaccess backup startup discovery form)
 
 set(platform_header_regex
     "^(windows|winsock2|ws2tcpip|shlobj|shellapi|commctrl|sql|sqlext|sqltypes|odbcinst)\\.h$")
 
-if(NOT SOURCE_DIR)
-  message(FATAL_ERROR "SOURCE_DIR is not set")
+if(NOT SOURCE_DIR OR NOT BUILD_DIR)
+  message(FATAL_ERROR "SOURCE_DIR or BUILD_DIR is not set")
 endif()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
      "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp"
-     "${SOURCE_DIR}/tests/*.h" "${SOURCE_DIR}/tests/*.cpp"
-     "${SOURCE_DIR}/bench/*.h" "${SOURCE_DIR}/bench/*.cpp"
      "${SOURCE_DIR}/standin/*.h" "${SOURCE_DIR}/standin/*.cpp")
 file(GLOB product_layers LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*")
 
@@ -76,33 +70,32 @@ endwhile()
 
 set(faults "")
 foreach(file IN LISTS sources)
-  string(REGEX MATCH "^(src|tests|bench|standin)/([^/]+)/" _ "${file}")
-  set(tree "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "^(src|standin)/([^/]+)/" _ "${file}")
   set(folder "${CMAKE_MATCH_2}")
   string(MAKE_C_IDENTIFIER "${file}" id)
   foreach(include IN LISTS "includes_${id}")
     string(SUBSTRING "${include}" 2 -1 target)
-    if(tree STREQUAL "src" AND folder IN_LIST core_layers)
-      if(include MATCHES "^a:Q")
-        list(APPEND faults "${file}: the core includes no Qt (<${target}>)")
-      endif()
-      if(include MATCHES "^q:([^/]+)/" AND NOT CMAKE_MATCH_1 STREQUAL folder)
-        set(layer "${CMAKE_MATCH_1}")
-        if(NOT layer IN_LIST allowed_${folder})
-          list(APPEND faults "${file}: ${folder} may not include ${target}")
-        endif()
-      endif()
+    if(file MATCHES "^src/" AND folder IN_LIST qt_free_layers AND include MATCHES "^a:Q")
+      list(APPEND faults "${file}: ${folder} includes no Qt (<${target}>)")
     endif()
     if(file MATCHES "^standin/" AND include MATCHES "^q:([^/]+)/" AND CMAKE_MATCH_1 IN_LIST product_layers)
       list(APPEND faults "${file}: the stand-in shares no code with the product (${target})")
     endif()
-    if(include MATCHES "^q:" AND target IN_LIST private)
-      string(REGEX MATCH "^[^/]+" owner "${target}")
-      if(NOT folder STREQUAL owner)
-        list(APPEND faults "${file}: ${target} is private to ${owner}")
-      endif()
-    endif()
   endforeach()
+endforeach()
+
+# The exported headers: <build>/include/<target>/<folder>/<header>.
+file(GLOB exported RELATIVE "${BUILD_DIR}/include" "${BUILD_DIR}/include/*/*/*.h")
+if(NOT exported)
+  message(FATAL_ERROR "${BUILD_DIR}/include holds no exported headers")
+endif()
+foreach(header IN LISTS exported)
+  string(REGEX MATCH "[^/]+/[^/]+$" name "${header}")
+  if(name IN_LIST private)
+    string(REGEX MATCH "^[^/]+" owner "${name}")
+    list(APPEND faults
+      "src/${name} brings in a platform header and is exported: name it PRIVATE in src/${owner}/CMakeLists.txt")
+  endif()
 endforeach()
 
 if(faults)

@@ -92,9 +92,8 @@ std::unique_ptr<QApplication> OpenDisplay(const std::string& programPath, NoAnsw
 
 class QtWindowModule final : public WindowModule {
  public:
-  std::optional<int> RunDialog(const std::string& programPath,
-                               const dialog::DialogServices& services,
-                               const dialog::DialogState* loaded) override {
+  std::optional<int> RunDialog(const std::string& programPath, const form::DialogServices& services,
+                               const form::DialogState* loaded) override {
     const std::string line = loaded != nullptr ? kIncompleteValues : kUnreachableDisplay;
     const auto application =
         OpenDisplay(programPath, {StandardErrorText(services.applicationName, line,

@@ -8,7 +8,7 @@
 
 namespace torvane::app {
 
-HeadlessForm::HeadlessForm(const dialog::DialogServices& services, MessageOutput messages)
+HeadlessForm::HeadlessForm(const form::DialogServices& services, MessageOutput messages)
     : services_(services), messages_(std::move(messages)) {}
 
 void HeadlessForm::Form_Load() {
@@ -34,7 +34,7 @@ void HeadlessForm::SetInstalacionCaption(const std::string& caption) {
 }
 
 void HeadlessForm::ApplyProvider(const std::string& description) {
-  state_.providerIndex = dialog::ProviderEntryIndex(description);
+  state_.providerIndex = form::ProviderEntryIndex(description);
   discovery::cboProviders_Click(*this, services_.applications);
 }
 
@@ -76,7 +76,7 @@ void HeadlessForm::ShowMessage(const std::string& text, MessageIcon icon,
 std::string HeadlessForm::ProviderText() {
   return state_.providerIndex < 0
              ? std::string()
-             : dialog::kProviderEntries[static_cast<std::size_t>(state_.providerIndex)];
+             : form::kProviderEntries[static_cast<std::size_t>(state_.providerIndex)];
 }
 std::string HeadlessForm::ClaveRegistro() {
   return state_.claveRegistro;

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "backup/BackupHost.h"
-#include "dialog/DialogServices.h"
-#include "dialog/DialogState.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogServices.h"
+#include "form/DialogState.h"
 #include "startup/StartupHost.h"
 
 namespace torvane::app {
 
 // The dialog without a window: its fields and flags in memory, for a start-up that may end
 // without anything to show. Pointers, repaints and event processing have nothing to act on;
-// messages go to the given output.
+// messages go to the given output. Start-up and the handlers reach it through the host
+// interfaces only, as they reach the windows.
 class HeadlessForm final : public startup::StartupHost,
                            public backup::BackupHost,
                            public discovery::ServerDiscoveryHost {
@@ -21,13 +22,14 @@ class HeadlessForm final : public startup::StartupHost,
   using MessageOutput =
       std::function<void(const std::string& text, MessageIcon icon, const std::string& title)>;
 
-  HeadlessForm(const dialog::DialogServices& services, MessageOutput messages);
+  HeadlessForm(const form::DialogServices& services, MessageOutput messages);
 
   void Form_Load();
   bool ProgramEnded() const { return programEnded_; }
   int ExitStatus() const { return exitStatus_; }
-  const dialog::DialogState& State() const { return state_; }
+  const form::DialogState& State() const { return state_; }
 
+ private:
   // StartupHost
   void SetNumeroDeInstalacion(std::uint8_t number) override;
   void SetClaveRegistro(const std::string& path) override;
@@ -62,10 +64,9 @@ class HeadlessForm final : public startup::StartupHost,
   std::string ServerItem(int index) override;
   void AppendServerItem(const std::string& name) override;
 
- private:
-  const dialog::DialogServices& services_;
+  const form::DialogServices& services_;
   MessageOutput messages_;
-  dialog::DialogState state_;
+  form::DialogState state_;
   bool programEnded_ = false;
   int exitStatus_ = 0;
 };

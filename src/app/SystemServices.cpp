@@ -1,8 +1,8 @@
 #include "app/SystemServices.h"
 
 #include "dbaccess/Logins.h"
-#include "dialog/DialogTexts.h"
 #include "discovery/SystemApplicationFactory.h"
+#include "form/DialogTexts.h"
 #include "settings/SystemRegistry.h"
 #include "startup/FormLoad.h"
 
@@ -15,22 +15,22 @@ SystemServices::SystemServices()
       userSettings_(*registry_),
       applications_(discovery::MakeSystemApplicationFactory()) {}
 
-dialog::DialogServices SystemServices::For(const std::string& applicationName,
-                                           const std::string& applicationTitle,
-                                           const std::string& argumentText) {
-  return dialog::DialogServices{registro_,
-                                userSettings_,
-                                connections_,
-                                clock_,
-                                [] { return dbaccess::LoadLogins(); },
-                                *applications_,
-                                applicationName,
-                                applicationTitle,
-                                argumentText};
+form::DialogServices SystemServices::For(const std::string& applicationName,
+                                         const std::string& applicationTitle,
+                                         const std::string& argumentText) {
+  return form::DialogServices{registro_,
+                              userSettings_,
+                              connections_,
+                              clock_,
+                              [] { return dbaccess::LoadLogins(); },
+                              *applications_,
+                              applicationName,
+                              applicationTitle,
+                              argumentText};
 }
 
 void SystemServices::PrepareServerList() {
-  if (startup::StoredProvider(registro_) == dialog::kSqlServerProvider) applications_->Prepare();
+  if (startup::StoredProvider(registro_) == form::kSqlServerProvider) applications_->Prepare();
 }
 
 }  // namespace torvane::app

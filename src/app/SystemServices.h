@@ -5,8 +5,8 @@
 
 #include "backup/SystemClock.h"
 #include "dbaccess/OdbcConnectionFactory.h"
-#include "dialog/DialogServices.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogServices.h"
 #include "settings/NumberLocale.h"
 #include "settings/RegistryApi.h"
 #include "settings/UserSettings.h"
@@ -23,8 +23,8 @@ class SystemServices {
   SystemServices(const SystemServices&) = delete;
   SystemServices& operator=(const SystemServices&) = delete;
 
-  dialog::DialogServices For(const std::string& applicationName,
-                             const std::string& applicationTitle, const std::string& argumentText);
+  form::DialogServices For(const std::string& applicationName, const std::string& applicationTitle,
+                           const std::string& argumentText);
 
   // Sends the server list's request early when start-up will list the servers (the stored
   // provider is the SQL Server entry).

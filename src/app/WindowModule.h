@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/HostTypes.h"
-#include "dialog/DialogServices.h"
-#include "dialog/DialogState.h"
+#include "form/DialogServices.h"
+#include "form/DialogState.h"
 
 namespace torvane::app {
 
@@ -21,8 +21,8 @@ class WindowModule {
   // Without a loaded state the dialog runs Form_Load itself; with one it shows the state that
   // a start-up made without a window left.
   virtual std::optional<int> RunDialog(const std::string& programPath,
-                                       const dialog::DialogServices& services,
-                                       const dialog::DialogState* loaded) = 0;
+                                       const form::DialogServices& services,
+                                       const form::DialogState* loaded) = 0;
 
   // A modal box with an OK button only; returns once the user has dismissed it.
   virtual bool ShowMessage(const std::string& programPath, const std::string& text,

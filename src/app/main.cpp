@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   if (!automatica && !displayNamed) return CannotRun(applicationName, app::kNoDisplay);
 
   app::SystemServices systemServices;
-  const dialog::DialogServices services =
+  const form::DialogServices services =
       systemServices.For(applicationName, TORVANE_APPLICATION_TITLE, argumentText);
 
   // The stored SQL Server provider makes start-up list the servers: their answers come in

@@ -20,21 +20,16 @@
 #include <thread>
 
 #include "backup/BackupRun.h"
-#include "dialog/DialogState.h"
-#include "dialog/DialogTexts.h"
-#include "dialog/QtBackupHost.h"
-#include "dialog/QtDatabaseDiscoveryHost.h"
-#include "dialog/QtFolderChooserHost.h"
 #include "dialog/QtFolderPicker.h"
 #include "dialog/QtLine.h"
-#include "dialog/QtServerDiscoveryHost.h"
-#include "dialog/QtStartupHost.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogState.h"
+#include "form/DialogTexts.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::dialog {
@@ -116,14 +111,9 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidge
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      services_(std::move(services)),
-      startupHost_(std::make_unique<QtStartupHost>(*this)),
-      backupHost_(std::make_unique<QtBackupHost>(*this)),
-      serverDiscoveryHost_(std::make_unique<QtServerDiscoveryHost>(*this)),
-      databaseDiscoveryHost_(std::make_unique<QtDatabaseDiscoveryHost>(*this)),
-      folderChooserHost_(std::make_unique<QtFolderChooserHost>(*this)) {
+      services_(std::move(services)) {
   setObjectName("frmConexionBaseDeDatos");
-  setWindowTitle(kWindowTitle);
+  setWindowTitle(form::kWindowTitle);
   setWindowIcon(QtWindowIcon());
   setFont(SansSerif(8));
   setAutoFillBackground(true);
@@ -173,12 +163,12 @@ void frmConexionBaseDeDatos::CreateControls() {
     return control;
   };
 
-  const DialogState designTime;
+  const form::DialogState designTime;
   lblInstalacion = label("lblInstalacion", designTime.instalacionCaption.c_str());
   lblInstalacion->setFont(SansSerif(13.5));
   PlaceAutoSized(lblInstalacion, 135, 135);
 
-  Label3 = label("Label3", kInstructions);
+  Label3 = label("Label3", form::kInstructions);
   Label3->setWordWrap(true);
   Place(Label3, 135, 630, 5955, 375);
 
@@ -186,7 +176,7 @@ void frmConexionBaseDeDatos::CreateControls() {
   Line1->setObjectName("Line1");
   Place(Line1, 135, 1080, 6030 - 135 + 15, 15);
 
-  Label2 = label("Label2", kProviderCaption);
+  Label2 = label("Label2", form::kProviderCaption);
   Label2->setWordWrap(true);
   Place(Label2, 135, 1215, 735, 375);
 
@@ -194,11 +184,11 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboProviders->setObjectName("cboProviders");
   cboProviders->setEditable(false);
   cboProviders->setFont(FixedPitch());
-  for (const char* entry : kProviderEntries) cboProviders->addItem(entry);
+  for (const char* entry : form::kProviderEntries) cboProviders->addItem(entry);
   cboProviders->setCurrentIndex(designTime.providerIndex);
   Place(cboProviders, 945, 1215, 5100, 360);
 
-  lblServidor = label("lblServidor", kServerCaption);
+  lblServidor = label("lblServidor", form::kServerCaption);
   Place(lblServidor, 105, 1890, 1740, 195);
 
   cboServidor = new QComboBox(this);
@@ -211,28 +201,28 @@ void frmConexionBaseDeDatos::CreateControls() {
   cboServidor->setFont(FixedPitch());
   Place(cboServidor, 1935, 1770, 4065, 360);
 
-  Label1 = label("Label1", kDatabaseCaption);
+  Label1 = label("Label1", form::kDatabaseCaption);
   PlaceAutoSized(Label1, 825, 2370);
 
   txtBaseDeDatos = textBox("txtBaseDeDatos", designTime.databaseText);
   Place(txtBaseDeDatos, 1935, 2280, 2340, 360);
 
-  lblUsuario = label("lblUsuario", kDestinationCaption);
+  lblUsuario = label("lblUsuario", form::kDestinationCaption);
   PlaceAutoSized(lblUsuario, 105, 2910);
 
   txtDestino = textBox("txtDestino", designTime.destinationText);
   Place(txtDestino, 90, 3135, 5535, 360);
 
-  cmdExaminar = button("cmdExaminar", kBrowseCaption);
+  cmdExaminar = button("cmdExaminar", form::kBrowseCaption);
   Place(cmdExaminar, 5715, 3150, 285, 330);
 
-  cmdAceptar = button("cmdAceptar", kAcceptCaption);
+  cmdAceptar = button("cmdAceptar", form::kAcceptCaption);
   Place(cmdAceptar, 3465, 4065, 1230, 375);
 
-  cmdCancelar = button("cmdCancelar", kCancelCaption);
+  cmdCancelar = button("cmdCancelar", form::kCancelCaption);
   Place(cmdCancelar, 4815, 4065, 1230, 375);
 
-  lblMensaje = label("lblMensaje", kMessageCaption);
+  lblMensaje = label("lblMensaje", form::kMessageCaption);
   PlaceAutoSized(lblMensaje, 60, 4260);
 
   // A label's access key moves the focus to the next control in tab order.
@@ -265,13 +255,13 @@ void frmConexionBaseDeDatos::DescribeControls() {
     const char* description;
   };
   const Description descriptions[] = {
-      {cboProviders, caption(kProviderCaption), kProviderDescription},
-      {cboServidor, caption(kServerCaption), kServerDescription},
-      {txtBaseDeDatos, caption(kDatabaseCaption), kDatabaseDescription},
-      {txtDestino, caption(kDestinationCaption), kDestinationDescription},
-      {cmdExaminar, kBrowseAccessibleName, discovery::kFolderChooserTitle},
-      {cmdAceptar, caption(kAcceptCaption), kAcceptDescription},
-      {cmdCancelar, caption(kCancelCaption), kCancelDescription},
+      {cboProviders, caption(form::kProviderCaption), form::kProviderDescription},
+      {cboServidor, caption(form::kServerCaption), form::kServerDescription},
+      {txtBaseDeDatos, caption(form::kDatabaseCaption), form::kDatabaseDescription},
+      {txtDestino, caption(form::kDestinationCaption), form::kDestinationDescription},
+      {cmdExaminar, form::kBrowseAccessibleName, discovery::kFolderChooserTitle},
+      {cmdAceptar, caption(form::kAcceptCaption), form::kAcceptDescription},
+      {cmdCancelar, caption(form::kCancelCaption), form::kCancelDescription},
       {Line1, QString(), ""},
   };
   for (const Description& entry : descriptions) {
@@ -348,7 +338,7 @@ void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
 
 void frmConexionBaseDeDatos::ConnectEvents() {
   // activated covers every pick by the operator: mouse, arrow keys and type-ahead on the
-  // closed list. A pick from code goes through SetProviderText, which raises Click itself.
+  // closed list. A pick from code goes through ApplyProvider, which raises Click itself.
   connect(cboProviders, &QComboBox::activated, this, [this] { cboProviders_Click(); });
 
   connect(cboServidor, &QComboBox::activated, this, [this] { cboServidor_Click(); });
@@ -362,12 +352,12 @@ void frmConexionBaseDeDatos::ConnectEvents() {
 }
 
 void frmConexionBaseDeDatos::Form_Load() {
-  startup::Form_Load(*startupHost_,
+  startup::Form_Load(*this,
                      startup::StartupServices{services_.registro, services_.userSettings,
                                               services_.applicationName, services_.argumentText});
 }
 
-void frmConexionBaseDeDatos::TakeOver(const DialogState& loaded) {
+void frmConexionBaseDeDatos::TakeOver(const form::DialogState& loaded) {
   mbytNumeroDeInstalacion = loaded.numeroDeInstalacion;
   mstrClaveRegistro = loaded.claveRegistro;
   mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
@@ -383,27 +373,26 @@ void frmConexionBaseDeDatos::TakeOver(const DialogState& loaded) {
 }
 
 void frmConexionBaseDeDatos::cboProviders_Click() {
-  discovery::cboProviders_Click(*serverDiscoveryHost_, services_.applications);
+  discovery::cboProviders_Click(*this, services_.applications);
 }
 
 void frmConexionBaseDeDatos::cboServidor_Click() {
-  discovery::cboServidor_Click(*databaseDiscoveryHost_, services_.connections, services_.logins,
+  discovery::cboServidor_Click(*this, services_.connections, services_.logins,
                                services_.applicationTitle);
 }
 
 void frmConexionBaseDeDatos::cmdExaminar_Click() {
   if (services_.folderPicker != nullptr) {
-    discovery::cmdExaminar_Click(*folderChooserHost_, *services_.folderPicker);
+    discovery::cmdExaminar_Click(*this, *services_.folderPicker);
     return;
   }
   QtFolderPicker picker(*this);
-  discovery::cmdExaminar_Click(*folderChooserHost_, picker);
+  discovery::cmdExaminar_Click(*this, picker);
 }
 
 bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  backup::BackupRun run(*backupHost_, services_.registro, services_.userSettings,
-                        services_.connections, services_.clock, services_.logins,
-                        services_.applicationName);
+  backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
+                        services_.clock, services_.logins, services_.applicationName);
   const bool succeeded = run.cmdAceptar_Click();
   if (!succeeded) failureReported_ = true;
   return succeeded;
@@ -418,20 +407,20 @@ void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
   exitStatus_ = exitStatus;
 }
 
-std::string frmConexionBaseDeDatos::ProviderText() const {
+std::string frmConexionBaseDeDatos::ProviderText() {
   return cboProviders->currentText().toStdString();
 }
 
-void frmConexionBaseDeDatos::SetProviderText(const std::string& text) {
-  cboProviders->setCurrentIndex(ProviderEntryIndex(text));
+void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
+  cboProviders->setCurrentIndex(form::ProviderEntryIndex(description));
   cboProviders_Click();
 }
 
-int frmConexionBaseDeDatos::ProviderSelectedIndex() const {
+int frmConexionBaseDeDatos::ProviderSelectedIndex() {
   return cboProviders->currentIndex();
 }
 
-std::string frmConexionBaseDeDatos::ServerText() const {
+std::string frmConexionBaseDeDatos::ServerText() {
   return cboServidor->currentText().toStdString();
 }
 
@@ -439,11 +428,11 @@ void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
   cboServidor->setEditText(Q(text));
 }
 
-int frmConexionBaseDeDatos::ServerItemCount() const {
+int frmConexionBaseDeDatos::ServerItemCount() {
   return cboServidor->count();
 }
 
-std::string frmConexionBaseDeDatos::ServerItem(int index) const {
+std::string frmConexionBaseDeDatos::ServerItem(int index) {
   return cboServidor->itemText(index).toStdString();
 }
 
@@ -466,7 +455,7 @@ void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
   cboServidor->setEnabled(enabled);
 }
 
-std::string frmConexionBaseDeDatos::DatabaseText() const {
+std::string frmConexionBaseDeDatos::DatabaseText() {
   return txtBaseDeDatos->text().toStdString();
 }
 
@@ -474,7 +463,7 @@ void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
   txtBaseDeDatos->setText(Q(text));
 }
 
-std::string frmConexionBaseDeDatos::DestinationText() const {
+std::string frmConexionBaseDeDatos::DestinationText() {
   return txtDestino->text().toStdString();
 }
 
@@ -482,7 +471,7 @@ void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
   txtDestino->setText(Q(text));
 }
 
-std::string frmConexionBaseDeDatos::InstalacionCaption() const {
+std::string frmConexionBaseDeDatos::InstalacionCaption() {
   return lblInstalacion->text().toStdString();
 }
 
@@ -497,7 +486,7 @@ void frmConexionBaseDeDatos::RepaintInstalacion() {
 
 // A control with a pointer of its own would show it over the window's hourglass, so while
 // busy those controls show the hourglass too and get their own pointer back afterwards.
-void frmConexionBaseDeDatos::SetWindowPointer(Pointer pointer) {
+void frmConexionBaseDeDatos::SetPointer(Pointer pointer) {
   if (pointer == Pointer::Busy) {
     setCursor(Qt::WaitCursor);
     if (windowPointerBusy_) return;
@@ -540,13 +529,13 @@ void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon ic
   services_.messages.Show(this, text, icon, title);
 }
 
-void frmConexionBaseDeDatos::RunKeepingWindowAlive(const std::function<void()>& work) {
+void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement) {
   std::exception_ptr failure;
   QEventLoop loop;
   const InputBlocker blocker(*this);
   std::thread worker([&] {
     try {
-      work();
+      statement();
     } catch (...) {
       failure = std::current_exception();
     }

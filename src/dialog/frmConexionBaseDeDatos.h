@@ -5,14 +5,18 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "backup/BackupHost.h"
 #include "common/HostTypes.h"
-#include "dialog/DialogState.h"
 #include "dialog/QtDialogServices.h"
+#include "discovery/BrowseFolderModule.h"
+#include "discovery/DatabaseDiscovery.h"
+#include "discovery/ServerDiscovery.h"
+#include "form/DialogState.h"
+#include "startup/StartupHost.h"
 
 class QComboBox;
 class QLabel;
@@ -21,17 +25,18 @@ class QPushButton;
 
 namespace torvane::dialog {
 
-class QtBackupHost;
-class QtDatabaseDiscoveryHost;
-class QtFolderChooserHost;
 class QtLine;
-class QtServerDiscoveryHost;
-class QtStartupHost;
 
 // The program's only window. Its controls carry the names of the control table as object
-// names, so that tests and accessibility tools find them; the handlers route to the Qt-free
-// start-up, backup and discovery code through the hosts below.
-class frmConexionBaseDeDatos : public QWidget {
+// names, so that tests and accessibility tools find them. The window is every host that the
+// Qt-free start-up, backup and discovery handlers need: they, and tests, reach its fields and
+// its host operations through these interfaces only.
+class frmConexionBaseDeDatos : public QWidget,
+                               public startup::StartupHost,
+                               public backup::BackupHost,
+                               public discovery::ServerDiscoveryHost,
+                               public discovery::DatabaseDiscoveryHost,
+                               public discovery::FolderChooserHost {
   Q_OBJECT
   Q_PROPERTY(quint8 NumeroDeInstalacion READ NumeroDeInstalacion WRITE SetNumeroDeInstalacion)
 
@@ -39,16 +44,22 @@ class frmConexionBaseDeDatos : public QWidget {
   explicit frmConexionBaseDeDatos(QtDialogServices services, QWidget* parent = nullptr);
   ~frmConexionBaseDeDatos() override;
 
-  std::uint8_t NumeroDeInstalacion() const { return mbytNumeroDeInstalacion; }
-  void SetNumeroDeInstalacion(std::uint8_t number) { mbytNumeroDeInstalacion = number; }
-  const std::string& ClaveRegistro() const { return mstrClaveRegistro; }
-  void SetClaveRegistro(const std::string& path) { mstrClaveRegistro = path; }
-  bool EjecucionAutomatica() const { return mblnEjecucionAutomatica; }
-  void SetEjecucionAutomatica(bool value) { mblnEjecucionAutomatica = value; }
-
   void Form_Load();
   // Shows what a start-up made without a window left, instead of running Form_Load again.
-  void TakeOver(const DialogState& loaded);
+  void TakeOver(const form::DialogState& loaded);
+
+  // Set when start-up ended the program; the dialog is then never to be shown.
+  bool ProgramEnded() const { return programEnded_; }
+  int ExitStatus() const { return exitStatus_; }
+  // Set once any backup run of this window has shown its error report: the program then never
+  // ends with success, even after the operator closed the window.
+  bool FailureReported() const { return failureReported_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
   void cboProviders_Click();
   void cboServidor_Click();
   void cmdExaminar_Click();
@@ -56,52 +67,56 @@ class frmConexionBaseDeDatos : public QWidget {
   bool cmdAceptar_Click();
   void cmdCancelar_Click();
 
-  // Set when start-up ended the program; the dialog is then never to be shown.
-  bool ProgramEnded() const { return programEnded_; }
-  int ExitStatus() const { return exitStatus_; }
-  void EndProgram(int exitStatus);
-  // Set once any backup run of this window has shown its error report: the program then never
-  // ends with success, even after the operator closed the window.
-  bool FailureReported() const { return failureReported_; }
+  std::uint8_t NumeroDeInstalacion() const { return mbytNumeroDeInstalacion; }
 
-  std::string ProviderText() const;
+  // StartupHost
+  void SetNumeroDeInstalacion(std::uint8_t number) override { mbytNumeroDeInstalacion = number; }
+  void SetClaveRegistro(const std::string& path) override { mstrClaveRegistro = path; }
+  void SetEjecucionAutomatica(bool value) override { mblnEjecucionAutomatica = value; }
+  std::string InstalacionCaption() override;
+  void SetInstalacionCaption(const std::string& caption) override;
+  void RepaintInstalacion() override;
+  void SetApplicationPointer(Pointer pointer) override;
   // Selects the item equal to the text and raises its Click; raises a Failure and changes
   // nothing when no item equals it.
-  void SetProviderText(const std::string& text);
-  int ProviderSelectedIndex() const;
-  std::string ServerText() const;
-  void SetServerText(const std::string& text);
-  int ServerItemCount() const;
-  std::string ServerItem(int index) const;
-  void AppendServerItem(const std::string& name);
-  void SetServidorLabelEnabled(bool enabled);
-  void SetServidorEnabled(bool enabled);
-  std::string DatabaseText() const;
-  void SetDatabaseText(const std::string& text);
-  std::string DestinationText() const;
-  void SetDestinationText(const std::string& text);
-  std::string InstalacionCaption() const;
-  void SetInstalacionCaption(const std::string& caption);
-  void RepaintInstalacion();
+  void ApplyProvider(const std::string& description) override;
+  void SetServerText(const std::string& text) override;
+  void SetDestinationText(const std::string& text) override;
+  void SetDatabaseText(const std::string& text) override;
+  std::string ServerText() override;
+  std::string DestinationText() override;
+  std::string DatabaseText() override;
+  bool RunBackup() override { return cmdAceptar_Click(); }
+  void EndProgram(int exitStatus) override;
 
-  void SetWindowPointer(Pointer pointer);
-  void SetApplicationPointer(Pointer pointer);
-  void DoEvents();
-  void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title);
-  // Runs the work on a thread of its own while this thread handles only the window's own events
-  // (painting, the desktop's liveness pings): the operator's input is dropped, and the window
-  // cannot be closed, until the work has ended. Its failure is raised here.
-  void RunKeepingWindowAlive(const std::function<void()>& work);
+  // BackupHost and DatabaseDiscoveryHost
+  std::string ProviderText() override;
+  std::string ClaveRegistro() override { return mstrClaveRegistro; }
+  bool EjecucionAutomatica() override { return mblnEjecucionAutomatica; }
   // The backup run's line for a log, titled like its messages.
-  void LogSuccess(const std::string& text);
-  // Queues one Tab press, handled after the running handler has returned.
-  void SendTab();
+  void LogSuccess(const std::string& text) override;
+  // Runs the statement on a thread of its own while this thread handles only the window's own
+  // events (painting, the desktop's liveness pings): the operator's input is dropped, and the
+  // window cannot be closed, until the statement has ended. Its failure is raised here.
+  void RunStatement(const std::function<void()>& statement) override;
 
- protected:
-  void changeEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  // ServerDiscoveryHost
+  int ProviderSelectedIndex() override;
+  void SetServidorLabelEnabled(bool enabled) override;
+  void SetServidorEnabled(bool enabled) override;
+  int ServerItemCount() override;
+  std::string ServerItem(int index) override;
+  void AppendServerItem(const std::string& name) override;
 
- private:
+  // FolderChooserHost: queues one Tab press, handled after the running handler has returned.
+  void SendTab() override;
+
+  // WindowHost, shared by the hosts above
+  void SetPointer(Pointer pointer) override;
+  void Repaint() override { repaint(); }
+  void DoEvents() override;
+  void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+
   void UseHighlightColour();
   void DescribeControls();
   void FitCaptions();
@@ -111,11 +126,6 @@ class frmConexionBaseDeDatos : public QWidget {
   void ConnectEvents();
 
   QtDialogServices services_;
-  std::unique_ptr<QtStartupHost> startupHost_;
-  std::unique_ptr<QtBackupHost> backupHost_;
-  std::unique_ptr<QtServerDiscoveryHost> serverDiscoveryHost_;
-  std::unique_ptr<QtDatabaseDiscoveryHost> databaseDiscoveryHost_;
-  std::unique_ptr<QtFolderChooserHost> folderChooserHost_;
 
   std::uint8_t mbytNumeroDeInstalacion = 0;
   std::string mstrClaveRegistro;

@@ -1,23 +1,13 @@
 #include "discovery/SystemApplicationFactory.h"
 
 #include "discovery/SsrpApplicationFactory.h"
-
-#ifdef _WIN32
-#include "discovery/WinsockDatagramSocket.h"
-#else
-#include "discovery/PosixDatagramSocket.h"
-#endif
+#include "discovery/UdpDatagramSocket.h"
 
 namespace torvane::discovery {
 
 std::unique_ptr<ApplicationFactory> MakeSystemApplicationFactory() {
-#ifdef _WIN32
-  return std::make_unique<SsrpApplicationFactory>(OpenWinsockDatagramSocket,
+  return std::make_unique<SsrpApplicationFactory>(OpenUdpDatagramSocket,
                                                   SsrpSettingsFromEnvironment);
-#else
-  return std::make_unique<SsrpApplicationFactory>(OpenPosixDatagramSocket,
-                                                  SsrpSettingsFromEnvironment);
-#endif
 }
 
 }  // namespace torvane::discovery

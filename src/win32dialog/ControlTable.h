@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dialog/DialogTexts.h"
+#include "form/DialogTexts.h"
 
 namespace torvane::win32dialog {
 
@@ -44,32 +44,32 @@ struct ControlSpec {
 // In tab order, which is also the order of creation: the dialog manager steps through the
 // controls, and finds a label's next control, in that order.
 inline constexpr std::array<ControlSpec, 14> kControls{{
-    {kIdInstalacion, ControlKind::AutoSizedLabel, dialog::kInstallationHeading, 135, 135, 1755, 360,
+    {kIdInstalacion, ControlKind::AutoSizedLabel, form::kInstallationHeading, 135, 135, 1755, 360,
      ControlFont::Heading, true},
-    {kIdLabel3, ControlKind::FixedLabel, dialog::kInstructions, 135, 630, 5955, 375,
+    {kIdLabel3, ControlKind::FixedLabel, form::kInstructions, 135, 630, 5955, 375,
      ControlFont::Default, true},
-    {kIdLabel2, ControlKind::FixedLabel, dialog::kProviderCaption, 135, 1215, 735, 375,
+    {kIdLabel2, ControlKind::FixedLabel, form::kProviderCaption, 135, 1215, 735, 375,
      ControlFont::Default, false},
     {kIdProviders, ControlKind::DropDownList, "", 945, 1215, 5100, 360, ControlFont::FixedPitch,
      false},
-    {kIdLblServidor, ControlKind::FixedLabel, dialog::kServerCaption, 105, 1890, 1740, 195,
+    {kIdLblServidor, ControlKind::FixedLabel, form::kServerCaption, 105, 1890, 1740, 195,
      ControlFont::Default, false},
     {kIdServidor, ControlKind::DropDownCombo, "", 1935, 1770, 4065, 360, ControlFont::FixedPitch,
      false},
-    {kIdLabel1, ControlKind::AutoSizedLabel, dialog::kDatabaseCaption, 825, 2370, 1020, 195,
+    {kIdLabel1, ControlKind::AutoSizedLabel, form::kDatabaseCaption, 825, 2370, 1020, 195,
      ControlFont::Default, false},
-    {kIdBaseDeDatos, ControlKind::TextBox, dialog::kDefaultDatabase, 1935, 2280, 2340, 360,
+    {kIdBaseDeDatos, ControlKind::TextBox, form::kDefaultDatabase, 1935, 2280, 2340, 360,
      ControlFont::FixedPitch, false},
-    {kIdLblUsuario, ControlKind::AutoSizedLabel, dialog::kDestinationCaption, 105, 2910, 1335, 195,
+    {kIdLblUsuario, ControlKind::AutoSizedLabel, form::kDestinationCaption, 105, 2910, 1335, 195,
      ControlFont::Default, false},
     {kIdDestino, ControlKind::TextBox, "", 90, 3135, 5535, 360, ControlFont::FixedPitch, false},
-    {kIdExaminar, ControlKind::Button, dialog::kBrowseCaption, 5715, 3150, 285, 330,
+    {kIdExaminar, ControlKind::Button, form::kBrowseCaption, 5715, 3150, 285, 330,
      ControlFont::Default, false},
-    {kIdAceptar, ControlKind::Button, dialog::kAcceptCaption, 3465, 4065, 1230, 375,
+    {kIdAceptar, ControlKind::Button, form::kAcceptCaption, 3465, 4065, 1230, 375,
      ControlFont::Default, false},
-    {kIdCancel, ControlKind::Button, dialog::kCancelCaption, 4815, 4065, 1230, 375,
+    {kIdCancel, ControlKind::Button, form::kCancelCaption, 4815, 4065, 1230, 375,
      ControlFont::Default, false},
-    {kIdMensaje, ControlKind::AutoSizedLabel, dialog::kMessageCaption, 60, 4260, 135, 195,
+    {kIdMensaje, ControlKind::AutoSizedLabel, form::kMessageCaption, 60, 4260, 135, 195,
      ControlFont::Default, false},
 }};
 

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "backup/BackupRun.h"
+#include "common/ExitStatus.h"
 #include "common/Failure.h"
+#include "form/DialogState.h"
 #include "startup/FormLoad.h"
 #include "win32dialog/Win32FolderPicker.h"
 #include "win32dialog/Win32MessageBox.h"
@@ -18,11 +20,6 @@
 namespace torvane::win32dialog {
 
 namespace {
-
-// "Invalid property value", the error a drop-down list raises for a text that is no item.
-constexpr std::int32_t kInvalidPropertyValue = 380;
-
-constexpr const char* kProviders[] = {dialog::kJetProvider, dialog::kSqlServerProvider};
 
 // How many items the open list of a drop-down shows before it scrolls.
 constexpr int kDroppedItems = 8;
@@ -80,10 +77,10 @@ HCURSOR BusyCursor() {
 
 }  // namespace
 
-frmConexionBaseDeDatos::frmConexionBaseDeDatos(dialog::DialogServices services)
+frmConexionBaseDeDatos::frmConexionBaseDeDatos(form::DialogServices services)
     : services_(std::move(services)) {
   window_ =
-      CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(dialog::kWindowTitle));
+      CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(form::kWindowTitle));
   if (window_ == nullptr) {
     throw Failure(static_cast<std::int32_t>(GetLastError()), "No se pudo crear la ventana",
                   "frmConexionBaseDeDatos");
@@ -108,7 +105,7 @@ void frmConexionBaseDeDatos::CreateControls() {
                     WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
   }
-  for (const char* provider : kProviders) {
+  for (const char* provider : form::kProviderEntries) {
     SendMessageW(Control(kIdProviders), CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(Wide(provider).c_str()));
   }
@@ -305,7 +302,9 @@ void frmConexionBaseDeDatos::cmdExaminar_Click() {
 bool frmConexionBaseDeDatos::cmdAceptar_Click() {
   backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
                         services_.clock, services_.logins, services_.applicationName);
-  return run.cmdAceptar_Click();
+  const bool succeeded = run.cmdAceptar_Click();
+  if (!succeeded) failureReported_ = true;
+  return succeeded;
 }
 
 void frmConexionBaseDeDatos::cmdCancelar_Click() {
@@ -318,7 +317,7 @@ int frmConexionBaseDeDatos::Run() {
   SetFocus(Control(kIdProviders));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
-  return static_cast<int>(message.wParam);
+  return failureReported_ ? kExitBackupFailed : static_cast<int>(message.wParam);
 }
 
 void frmConexionBaseDeDatos::Dispatch(MSG& message) {
@@ -366,16 +365,9 @@ void frmConexionBaseDeDatos::RepaintInstalacion() {
 }
 
 void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
-  const HWND list = Control(kIdProviders);
-  const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-  for (int index = 0; index < count; ++index) {
-    // Compared letter for letter: the stored text is an item's own.
-    if (ItemText(list, index) != description) continue;
-    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    cboProviders_Click();
-    return;
-  }
-  throw Failure(kInvalidPropertyValue, dialog::kInvalidPropertyValueText, "frmConexionBaseDeDatos");
+  SendMessageW(Control(kIdProviders), CB_SETCURSEL,
+               static_cast<WPARAM>(form::ProviderEntryIndex(description)), 0);
+  cboProviders_Click();
 }
 
 std::string frmConexionBaseDeDatos::ProviderText() {

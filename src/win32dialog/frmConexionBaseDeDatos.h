@@ -5,10 +5,10 @@
 
 #include "backup/BackupHost.h"
 #include "common/HostTypes.h"
-#include "dialog/DialogServices.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/ServerDiscovery.h"
+#include "form/DialogServices.h"
 #include "startup/StartupHost.h"
 #include "win32dialog/Win32Fonts.h"
 
@@ -18,8 +18,8 @@ struct tagMSG;
 namespace torvane::win32dialog {
 
 // The program's only window as a window of the platform's own, run by its dialog manager
-// (Tab, access keys, Esc). The window is every host that the Qt-free handlers need: they
-// reach its fields and its host operations through these interfaces only.
+// (Tab, access keys, Esc). The window is every host that the Qt-free handlers need: they,
+// and tests, reach its fields and its host operations through these interfaces only.
 class frmConexionBaseDeDatos final : public startup::StartupHost,
                                      public backup::BackupHost,
                                      public discovery::ServerDiscoveryHost,
@@ -27,19 +27,12 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
                                      public discovery::FolderChooserHost {
  public:
   // Creates the window hidden, with the content of the control table.
-  explicit frmConexionBaseDeDatos(dialog::DialogServices services);
+  explicit frmConexionBaseDeDatos(form::DialogServices services);
   frmConexionBaseDeDatos(const frmConexionBaseDeDatos&) = delete;
   frmConexionBaseDeDatos& operator=(const frmConexionBaseDeDatos&) = delete;
   ~frmConexionBaseDeDatos() override;
 
-  std::uint8_t NumeroDeInstalacion() const { return mbytNumeroDeInstalacion; }
-
   void Form_Load();
-  void cboProviders_Click();
-  void cboServidor_Click();
-  void cmdExaminar_Click();
-  bool cmdAceptar_Click();
-  void cmdCancelar_Click();
 
   // Set when start-up ended the program; the window is then never to be shown.
   bool ProgramEnded() const { return programEnded_; }
@@ -47,8 +40,17 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
 
   // Shows the window where the platform places new windows (as the program's starter asked:
   // normal, minimised, ...), with the focus on the first control that takes it, and runs it
-  // until it is closed; returns the program's exit status.
+  // until it is closed; returns the program's exit status, which is never success once a
+  // backup run of this window has shown its error report.
   int Run();
+
+ private:
+  void cboProviders_Click();
+  void cboServidor_Click();
+  void cmdExaminar_Click();
+  // True when the run ended without an error report.
+  bool cmdAceptar_Click();
+  void cmdCancelar_Click();
 
   // StartupHost
   void SetNumeroDeInstalacion(std::uint8_t number) override { mbytNumeroDeInstalacion = number; }
@@ -90,7 +92,6 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   void DoEvents() override;
   void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
 
- private:
   static std::intptr_t __stdcall WindowProcedure(HWND__* window, unsigned message,
                                                  std::uintptr_t wParam, std::intptr_t lParam);
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
@@ -108,7 +109,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   std::string ControlText(int id) const;
   void SetControlText(int id, const std::string& text);
 
-  dialog::DialogServices services_;
+  form::DialogServices services_;
   HWND__* window_ = nullptr;
   HWND__* lastFocus_ = nullptr;
   unsigned dpi_ = 96;
@@ -119,6 +120,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   bool mblnEjecucionAutomatica = false;
 
   bool programEnded_ = false;
+  bool failureReported_ = false;
   int exitStatus_ = 0;
   bool windowBusy_ = false;
   bool applicationBusy_ = false;

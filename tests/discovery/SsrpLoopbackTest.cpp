@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "discovery/PosixDatagramSocket.h"
 #include "discovery/SsrpApplication.h"
 #include "discovery/SsrpBytes.h"
 #include "discovery/SystemApplicationFactory.h"
+#include "discovery/UdpDatagramSocket.h"
 #include "support/LoopbackSsrpGuard.h"
 #include "support/SsrpResponder.h"
 
@@ -46,7 +46,7 @@ TEST_F(SsrpLoopbackTest, CollectsTheRepliesOfAResponderInOrder) {
       {{0ms, SvrResp(Record("SRV1", "MSSQLSERVER"))},
        {30ms, {0x05}},
        {60ms, SvrResp(Record("SRV2", "SQLEXPRESS") + Record("srv1", "MSSQLSERVER"))}});
-  SsrpApplication application(OpenPosixDatagramSocket(),
+  SsrpApplication application(OpenUdpDatagramSocket(),
                               {{Loopback(responder.port())}, 300ms, 3000ms});
 
   const auto list = application.ListAvailableSQLServers();
@@ -56,7 +56,7 @@ TEST_F(SsrpLoopbackTest, CollectsTheRepliesOfAResponderInOrder) {
 }
 
 TEST_F(SsrpLoopbackTest, AClosedPortGivesNoNamesAndNoFailure) {
-  SsrpApplication application(OpenPosixDatagramSocket(), {{Loopback(1)}, 100ms, 1000ms});
+  SsrpApplication application(OpenUdpDatagramSocket(), {{Loopback(1)}, 100ms, 1000ms});
 
   EXPECT_EQ(application.ListAvailableSQLServers()->Count(), 0);
 }

@@ -1,4 +1,4 @@
-#include "discovery/WinsockDatagramSocket.h"
+#include "discovery/UdpDatagramSocket.h"
 
 #include <winsock2.h>
 
@@ -74,7 +74,7 @@ class LoopbackPeer {
 
 TEST(WinsockDatagramSocketTest, RequestAndReplyTravelWhole) {
   LoopbackPeer peer;
-  const auto socket = OpenWinsockDatagramSocket();
+  const auto socket = OpenUdpDatagramSocket();
   const std::array<std::uint8_t, 1> request{0x02};
   socket->SendTo(Loopback(peer.port()), request);
   const std::vector<std::uint8_t> reply{0x05, 0x03, 0x00, 'a', 'b', 'c'};
@@ -86,7 +86,7 @@ TEST(WinsockDatagramSocketTest, RequestAndReplyTravelWhole) {
 }
 
 TEST(WinsockDatagramSocketTest, NothingToReceiveEndsWithNothing) {
-  const auto socket = OpenWinsockDatagramSocket();
+  const auto socket = OpenUdpDatagramSocket();
   EXPECT_EQ(socket->Receive(50ms), std::nullopt);
 }
 
@@ -97,7 +97,7 @@ TEST(WinsockDatagramSocketTest, ClosedPortDoesNotStopTheOtherReplies) {
   const std::uint16_t closedPort = closed.port();
   closed.Close();
   LoopbackPeer peer;
-  const auto socket = OpenWinsockDatagramSocket();
+  const auto socket = OpenUdpDatagramSocket();
   const std::array<std::uint8_t, 1> request{0x02};
   socket->SendTo(Loopback(closedPort), request);
   socket->SendTo(Loopback(peer.port()), request);

@@ -117,11 +117,7 @@ TEST_F(ConcurrentHiveTest, EightWritersAndEightProgramRunsLoseNoValue) {
   std::vector<std::string> copies;
   for (int i = 0; i < kProcesses; ++i) {
     const std::string name = "torvane-copia-" + std::to_string(i);
-    const fs::path copy = temp / name;
-    std::error_code linked;
-    fs::create_hard_link(BuiltProgram(), copy, linked);
-    if (linked) fs::copy_file(BuiltProgram(), copy);
-    copies.push_back(copy.string());
+    copies.push_back(CopyOfProgram(temp / name));
     fs::create_directories(standin.backupFolder() / name);
     StoreDestination(name, (standin.backupFolder() / name).string() + "/");
   }

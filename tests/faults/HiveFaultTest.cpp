@@ -8,12 +8,15 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 
+#include "FileOperationTrace.h"
 #include "UnattendedProgram.h"
 #include "support/BackupFiles.h"
+#include "support/ForkedChild.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::faults {
@@ -79,22 +82,37 @@ class HiveFaultTest : public UnattendedProgram {
     rename(userHive, "\"Destino\"=", "\"destino\"=");
   }
 
-  // Everything the program needs as nobody: its own home and runtime folder, and a way down
-  // to the hives.
-  std::map<std::string, std::string> NobodysEnvironment() const {
+  // The run as nobody, with everything the program needs as nobody: its own home and runtime
+  // folder, a way down to the hives, and the program itself in the test's folder, as the
+  // build may sit below a folder closed to others (a clone inside `mktemp -d`). Gives why
+  // it cannot be made here instead, if it cannot.
+  std::optional<std::string> LaunchAsNobody(ProgramLaunch* launch) const {
+    // An ordinary user cannot become another one.
+    if (::geteuid() != 0) return "needs root, to run the program as nobody";
     for (const char* name : {"home", "run"}) {
       fs::create_directories(temp / name);
       Own(temp / name);
       fs::permissions(temp / name, fs::perms::owner_all);
     }
-    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
-    return {{"HOME", (temp / "home").string()}, {"XDG_RUNTIME_DIR", (temp / "run").string()}};
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp.path(), open);
+    fs::create_directories(temp / "program");
+    fs::permissions(temp / "program", open);
+    const fs::path program = CopyOfProgram(temp / "program" / fs::path(BuiltProgram()).filename());
+    if (support::InChild([&program] {
+          AsNobody();
+          return ::access(program.c_str(), X_OK) == 0 ? 0 : 1;
+        }) != 0) {
+      return "nobody cannot reach " + program.string() +
+             ": a folder above the test's own is closed to others (set TMPDIR to one that is not)";
+    }
+    *launch =
+        Launch({{"HOME", (temp / "home").string()}, {"XDG_RUNTIME_DIR", (temp / "run").string()}},
+               AsNobody);
+    launch->program = program.string();
+    return std::nullopt;
   }
-
-  // These cases make root an ordinary user; an ordinary user cannot become another one.
-  static bool CanBecomeNobody() { return ::geteuid() == 0; }
 
   void GiveUserHiveToNobody() const {
     Own(temp / "user");
@@ -106,13 +124,14 @@ class HiveFaultTest : public UnattendedProgram {
 };
 
 TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBackup) {
-  if (!CanBecomeNobody()) GTEST_SKIP() << "needs root, to run the program as nobody";
+  ProgramLaunch asNobody;
+  if (const auto unavailable = LaunchAsNobody(&asNobody)) GTEST_SKIP() << *unavailable;
   StoreNamesInAnotherCase();
   GiveUserHiveToNobody();
   const std::string machineBefore = ReadFile(machineHive);
   const auto machineListing = Listing(temp / "machine");
 
-  const ProgramOutcome outcome = RunProgram(Launch(NobodysEnvironment(), AsNobody));
+  const ProgramOutcome outcome = RunProgram(asNobody);
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
@@ -128,13 +147,14 @@ TEST_F(HiveFaultTest, AMachineHiveTheUserCannotWriteStillCountsAsASuccessfulBack
 }
 
 TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
-  if (!CanBecomeNobody()) GTEST_SKIP() << "needs root, to run the program as nobody";
+  ProgramLaunch asNobody;
+  if (const auto unavailable = LaunchAsNobody(&asNobody)) GTEST_SKIP() << *unavailable;
   fs::permissions(userHive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                 fs::perms::others_read);
   const std::string machineBefore = ReadFile(machineHive);
   const std::string userBefore = ReadFile(userHive);
 
-  const ProgramOutcome outcome = RunProgram(Launch(NobodysEnvironment(), AsNobody));
+  const ProgramOutcome outcome = RunProgram(asNobody);
 
   EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
   EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
@@ -142,6 +162,69 @@ TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
   EXPECT_TRUE(standin.events("login").empty()) << "no login after the failed save";
   EXPECT_EQ(ReadFile(machineHive), machineBefore);
   EXPECT_EQ(ReadFile(userHive), userBefore);
+}
+
+fs::path RealPath(const fs::path& path) {
+  return path.empty() ? path : fs::weakly_canonical(path);
+}
+
+bool IsSync(const TracedCall& call) {
+  return call.name == "fsync" || call.name == "fdatasync";
+}
+
+bool IsWrite(const TracedCall& call) {
+  return call.name == "write" || call.name == "pwrite64" || call.name == "writev";
+}
+
+// Whether the file was synced, and not written since, before the thread's call `before`.
+bool SyncedSinceLastWrite(const ThreadTrace& thread, std::size_t before, const fs::path& file) {
+  for (std::size_t i = before; i-- > 0;) {
+    if (RealPath(thread[i].descriptor) != file) continue;
+    if (IsWrite(thread[i])) return false;
+    if (IsSync(thread[i])) return thread[i].result == "0";
+  }
+  return false;
+}
+
+bool SyncedAfter(const ThreadTrace& thread, std::size_t after, const fs::path& file) {
+  for (std::size_t i = after + 1; i < thread.size(); ++i) {
+    if (IsSync(thread[i]) && RealPath(thread[i].descriptor) == file) return true;
+  }
+  return false;
+}
+
+// A crash or a power cut at any moment must leave the old hive or the new one, whole: the new
+// file's bytes reach the disk before it takes the hive's name, and the folder's entry for
+// that name after. No look at the files afterwards can tell the order, so it is read from the
+// program's own system calls.
+class HiveWriteOrderTest : public HiveFaultTest {};
+
+TEST_F(HiveWriteOrderTest, ANewHiveIsSyncedBeforeItReplacesTheOldAndItsFolderAfter) {
+  if (const auto unavailable = TracingUnavailable()) GTEST_SKIP() << *unavailable;
+  StoreNamesInAnotherCase();
+  const fs::path traces = temp / "trace";
+
+  const ProgramOutcome outcome = RunProgram(Traced(Launch(), traces));
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+
+  std::set<fs::path> replaced;
+  for (const ThreadTrace& thread : ReadTraces(traces)) {
+    for (std::size_t i = 0; i < thread.size(); ++i) {
+      const TracedCall& call = thread[i];
+      if (call.name.rfind("rename", 0) != 0 || call.result != "0" || call.strings.size() != 2) {
+        continue;
+      }
+      const fs::path from = RealPath(call.strings[0]);
+      const fs::path to = RealPath(call.strings[1]);
+      replaced.insert(to);
+      EXPECT_TRUE(SyncedSinceLastWrite(thread, i, from))
+          << from << " took the name " << to << " before its bytes were synced";
+      EXPECT_TRUE(SyncedAfter(thread, i, to.parent_path()))
+          << "the folder of " << to << " was not synced after the rename";
+    }
+  }
+  EXPECT_EQ(replaced, (std::set<fs::path>{RealPath(machineHive), RealPath(userHive)}))
+      << "both hives are rewritten: the names were stored in another letter case";
 }
 
 struct SizeLimitCase {

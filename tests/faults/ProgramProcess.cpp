@@ -24,6 +24,13 @@ std::string BuiltProgram() {
   return TORVANE_PROGRAM_PATH;
 }
 
+std::string CopyOfProgram(const std::filesystem::path& copy) {
+  std::error_code linked;
+  std::filesystem::create_hard_link(BuiltProgram(), copy, linked);
+  if (linked) std::filesystem::copy_file(BuiltProgram(), copy);
+  return copy.string();
+}
+
 ProgramProcess::ProgramProcess(const ProgramLaunch& launch) {
   std::vector<std::string> argv{launch.program.empty() ? BuiltProgram() : launch.program};
   argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -60,6 +61,10 @@ class ProgramProcess {
 
 ProgramOutcome RunProgram(const ProgramLaunch& launch);
 std::string BuiltProgram();
+// The built program at another path (a hard link where the file system allows, else a copy):
+// under another file name it has its own per-user values; in a folder of the test's own it
+// is reachable where the build folder is not.
+std::string CopyOfProgram(const std::filesystem::path& copy);
 
 // The lines the program wrote for the operator: one per message, "<program>: <text>", the
 // text's own line breaks kept, so a report of several lines is still one message.

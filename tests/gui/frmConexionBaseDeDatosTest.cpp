@@ -18,9 +18,12 @@
 #include <thread>
 
 #include "DialogFixture.h"
+#include "backup/BackupHost.h"
 #include "backup/BackupMessages.h"
 #include "common/Failure.h"
 #include "dbaccess/ConnectionStrings.h"
+#include "discovery/ServerDiscovery.h"
+#include "startup/StartupHost.h"
 
 using torvane::Failure;
 using torvane::gui::DialogFixture;
@@ -246,9 +249,10 @@ class frmConexionBaseDeDatosTest : public QObject {
     QCOMPARE(fixture.Find<QLineEdit>("txtDestino")->text(), QString());
     QVERIFY(fixture.Find<QComboBox>("cboServidor")->isEnabled());
     QVERIFY(fixture.Find<QLabel>("lblServidor")->isEnabled());
-    QCOMPARE(fixture.form().ClaveRegistro(), std::string("Software\\Torvane2000_001"));
+    torvane::backup::BackupHost& fields = fixture.form();
+    QCOMPARE(fields.ClaveRegistro(), std::string("Software\\Torvane2000_001"));
     QCOMPARE(fixture.form().property("NumeroDeInstalacion").toInt(), 1);
-    QVERIFY(!fixture.form().EjecucionAutomatica());
+    QVERIFY(!fields.EjecucionAutomatica());
     QVERIFY(!fixture.form().ProgramEnded());
   }
 
@@ -518,18 +522,18 @@ class frmConexionBaseDeDatosTest : public QObject {
   void providerFromCodeRaisesClickAndUnknownTextFails() {
     DialogFixture fixture;
     fixture.servers.names = {"SRV1", "SRV2"};
-    auto& form = fixture.form();
+    torvane::startup::StartupHost& form = fixture.form();
     form.SetServerText("escrito");
-    form.SetProviderText(kSqlServer);
+    form.ApplyProvider(kSqlServer);
     QCOMPARE(fixture.servers.enumerations, 1);
     QCOMPARE(fixture.Find<QComboBox>("cboServidor")->count(), 2);
     QCOMPARE(fixture.Find<QComboBox>("cboServidor")->currentText(), QString("escrito"));
-    form.SetProviderText(kJet);
+    form.ApplyProvider(kJet);
     QVERIFY(!fixture.Find<QComboBox>("cboServidor")->isEnabled());
     QVERIFY(!fixture.Find<QLabel>("lblServidor")->isEnabled());
     QVERIFY_THROWS_EXCEPTION(Failure,
-                             form.SetProviderText("microsoft ole db provider for sql server"));
-    QCOMPARE(form.ProviderSelectedIndex(), 0);
+                             form.ApplyProvider("microsoft ole db provider for sql server"));
+    QCOMPARE(fixture.Find<QComboBox>("cboProviders")->currentIndex(), 0);
     QCOMPARE(fixture.servers.enumerations, 1);
   }
 
@@ -570,8 +574,10 @@ class frmConexionBaseDeDatosTest : public QObject {
     QTest::keyClicks(servers->lineEdit(), "SRV2");
     QTest::keyClick(servers->lineEdit(), Qt::Key_Return);
     fixture.Find<QWidget>("txtDestino")->setFocus();
-    fixture.form().SetServerText("SRV1");
-    fixture.form().AppendServerItem("SRV3");
+    torvane::startup::StartupHost& startup = fixture.form();
+    torvane::discovery::ServerDiscoveryHost& discovery = fixture.form();
+    startup.SetServerText("SRV1");
+    discovery.AppendServerItem("SRV3");
     QCOMPARE(fixture.connections.attempts(), 0);
     QCOMPARE(servers->currentText(), QString("SRV1"));
 
@@ -641,7 +647,9 @@ class frmConexionBaseDeDatosTest : public QObject {
       QMetaObject::invokeMethod(&form, look, Qt::QueuedConnection);
       WaitFor(seen);
     });
-    QVERIFY(form.cmdAceptar_Click());
+    fixture.Find<QPushButton>("cmdAceptar")->click();
+    QCOMPARE(fixture.boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
     QVERIFY(busy);
     QVERIFY2(notBusy.isEmpty(), qPrintable(notBusy.join(' ')));
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
@@ -695,7 +703,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     const Failure full(3202, "Write on the backup device failed.", "FreeTDS, SQL Server");
     fixture.connections.FailOn(1, ConnectionOp::Execute, full);
     fixture.form().Form_Load();
-    QVERIFY(!fixture.form().cmdAceptar_Click());
+    fixture.Find<QPushButton>("cmdAceptar")->click();
     QCOMPARE(fixture.boxes.size(), std::size_t{1});
     QCOMPARE(fixture.boxes[0].text,
              QString::fromStdString(torvane::backup::ErrorReportText(full)).remove('\r'));
@@ -731,7 +739,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     fixture.form().Form_Load();
     QVERIFY(!fixture.form().ProgramEnded());
     fixture.Find<QLineEdit>("txtDestino")->setText("/srv/copias/");
-    fixture.form().SetServerText("SRV9");
+    fixture.Find<QComboBox>("cboServidor")->setEditText("SRV9");
     ShowAndActivate(fixture.form());
     QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
     QCOMPARE(static_cast<int>(fixture.boxes.size()), boxes);

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "backup/BackupHost.h"
 #include "common/Failure.h"
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
+#include "startup/StartupHost.h"
 #include "support/FixedClock.h"
 #include "support/MemoryRegistry.h"
 #include "support/ScriptedConnection.h"
@@ -93,11 +95,11 @@ class Win32WindowTest : public ::testing::Test {
       GTEST_SKIP() << "sin DISPLAY: scripts/test-windows da una pantalla Xvfb";
     }
     form_ = std::make_unique<frmConexionBaseDeDatos>(
-        dialog::DialogServices{registro_, userSettings_, connections_, clock_,
-                               [] {
-                                 return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
-                               },
-                               servers_, "torvane-copia", "torvane-copia", ""});
+        form::DialogServices{registro_, userSettings_, connections_, clock_,
+                             [] {
+                               return dbaccess::Logins{{"sa", "x"}, {"sistema", "y"}};
+                             },
+                             servers_, "torvane-copia", "torvane-copia", ""});
     window_ = OwnWindow();
     ASSERT_NE(window_, nullptr);
   }
@@ -264,7 +266,8 @@ TEST_F(Win32WindowTest, TheJetEntryDisablesTheServerAndItsLabel) {
                reinterpret_cast<LPARAM>(Item(kProviders)));
   EXPECT_FALSE(IsWindowEnabled(Item(kServidor)));
   EXPECT_FALSE(IsWindowEnabled(Item(kLblServidor)));
-  EXPECT_EQ(form_->ProviderText(), "Microsoft Jet 4.0 OLE DB Provider");
+  backup::BackupHost& backup = *form_;
+  EXPECT_EQ(backup.ProviderText(), "Microsoft Jet 4.0 OLE DB Provider");
 }
 
 // Over the window and over every control, the text boxes' I-beam included.
@@ -276,17 +279,19 @@ TEST_F(Win32WindowTest, TheBusyPointerShowsOverTheWholeWindowUntilTheDefaultRetu
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   };
-  form_->SetPointer(Pointer::Busy);
+  backup::BackupHost& window = *form_;
+  startup::StartupHost& startup = *form_;
+  window.SetPointer(Pointer::Busy);
   for (const int id : {kDestino, kBaseDeDatos, kAceptar, kLabel3}) {
     EXPECT_EQ(pointerOver(Item(id)), hourglass) << id;
   }
   EXPECT_EQ(pointerOver(window_), hourglass);
-  form_->SetPointer(Pointer::Default);
+  window.SetPointer(Pointer::Default);
   EXPECT_NE(pointerOver(Item(kDestino)), hourglass);
 
-  form_->SetApplicationPointer(Pointer::Busy);
+  startup.SetApplicationPointer(Pointer::Busy);
   EXPECT_EQ(pointerOver(Item(kDestino)), hourglass);
-  form_->SetApplicationPointer(Pointer::Default);
+  startup.SetApplicationPointer(Pointer::Default);
   EXPECT_NE(pointerOver(window_), hourglass);
 }
 

@@ -9,6 +9,7 @@
 #include "common/Failure.h"
 #include "dbaccess/ConnectionStrings.h"
 #include "dbaccess/OdbcConnectionFactory.h"
+#include "discovery/ServerDiscovery.h"
 #include "support/StandinProcess.h"
 
 using torvane::gui::kSqlServer;
@@ -34,7 +35,8 @@ class Scene {
     StandinDialogFixture::PointDiscoveryAt(1);
     fixture.Store(kSqlServer, "", "before", "");
     fixture.form().Form_Load();
-    fixture.form().AppendServerItem(standin.serverAddress());
+    torvane::discovery::ServerDiscoveryHost& discovery = fixture.form();
+    discovery.AppendServerItem(standin.serverAddress());
     ShowAndActivate(fixture.form());
   }
 

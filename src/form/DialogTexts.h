@@ -1,6 +1,6 @@
 #pragma once
 
-namespace torvane::dialog {
+namespace torvane::form {
 
 // Every text the window shows; "&" marks an access key.
 inline constexpr const char* kWindowTitle = "Torvane 2000 - Copia de seguridad de Base de Datos";
@@ -37,4 +37,4 @@ inline constexpr const char* kCancelDescription = "Cierra el programa sin guarda
 inline constexpr const char* kInvalidPropertyValueText =
     "El valor de la propiedad no es v\u00e1lido";
 
-}  // namespace torvane::dialog
+}  // namespace torvane::form

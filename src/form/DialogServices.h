@@ -9,7 +9,7 @@
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
 
-namespace torvane::dialog {
+namespace torvane::form {
 
 // Everything outside the window that the dialog's handlers reach, handed in by the program (or
 // a test) so that the dialog holds no global of its own. Free of Qt: the dialog's state
@@ -26,4 +26,4 @@ struct DialogServices {
   std::string argumentText;
 };
 
-}  // namespace torvane::dialog
+}  // namespace torvane::form

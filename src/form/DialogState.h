@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/Failure.h"
-#include "dialog/DialogTexts.h"
+#include "form/DialogTexts.h"
 
-namespace torvane::dialog {
+namespace torvane::form {
 
 // The entries of the provider list, in their order on the screen.
 inline constexpr std::array<const char*, 2> kProviderEntries{kJetProvider, kSqlServerProvider};
@@ -41,4 +41,4 @@ struct DialogState {
   std::string destinationText;
 };
 
-}  // namespace torvane::dialog
+}  // namespace torvane::form

@@ -1,0 +1,146 @@
+#include "FileOperationTrace.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace torvane::faults {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTracedCalls =
+    "trace=%file,write,pwrite64,writev,fsync,fdatasync,rename,renameat,renameat2";
+
+std::optional<std::string> Strace() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const fs::path candidate = fs::path(folder) / "strace";
+    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+// A quoted argument from its opening quote on, with strace's escapes undone; `at` ends past
+// its closing quote.
+std::string Unquote(const std::string& text, std::size_t& at) {
+  std::string value;
+  for (++at; at < text.size() && text[at] != '"'; ++at) {
+    if (text[at] != '\\' || at + 1 >= text.size()) {
+      value += text[at];
+      continue;
+    }
+    const char escaped = text[++at];
+    switch (escaped) {
+      case 'n':
+        value += '\n';
+        break;
+      case 't':
+        value += '\t';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      case 'x':
+        value += static_cast<char>(std::stoi(text.substr(at + 1, 2), nullptr, 16));
+        at += 2;
+        break;
+      default:
+        if (escaped >= '0' && escaped <= '7') {
+          std::size_t digits = 1;
+          while (digits < 3 && text[at + digits] >= '0' && text[at + digits] <= '7') ++digits;
+          value += static_cast<char>(std::stoi(text.substr(at, digits), nullptr, 8));
+          at += digits - 1;
+        } else {
+          value += escaped;
+        }
+    }
+  }
+  ++at;
+  return value;
+}
+
+// A line such as `fsync(5</tmp/x/.hive.Ab12Cd>) = 0` or `rename("/a", "/b") = 0`; signals,
+// exits and anything else strace notes are not calls.
+std::optional<TracedCall> ParseCall(const std::string& line) {
+  const std::size_t open = line.find('(');
+  const std::size_t end = line.rfind(") = ");
+  if (open == std::string::npos || open == 0 || end == std::string::npos || end < open) {
+    return std::nullopt;
+  }
+  TracedCall call;
+  call.name = line.substr(0, open);
+  for (const char c : call.name) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
+  }
+  call.result = line.substr(end + 4);
+  std::size_t at = open + 1;
+  while (at < end && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+  if (at > open + 1 && line[at] == '<') {
+    const std::size_t close = line.find('>', at);
+    call.descriptor = line.substr(at + 1, close - at - 1);
+    at = close;
+  }
+  for (; at < end; ++at) {
+    if (line[at] == '"') {
+      call.strings.push_back(Unquote(line, at));
+      --at;
+    }
+  }
+  return call;
+}
+
+}  // namespace
+
+std::optional<std::string> TracingUnavailable() {
+  const auto strace = Strace();
+  if (!strace) return "strace is not installed";
+  ProgramLaunch probe;
+  probe.program = *strace;
+  probe.arguments = {"-o", "/dev/null", "true"};
+  const ProgramOutcome outcome = RunProgram(probe);
+  if (outcome.exitStatus == 0) return std::nullopt;
+  return "strace cannot trace a program here (ptrace not permitted?): " + outcome.err;
+}
+
+ProgramLaunch Traced(ProgramLaunch launch, const fs::path& folder) {
+  fs::create_directories(folder);
+  std::vector<std::string> arguments{"-ff",
+                                     "-qq",
+                                     "-y",
+                                     "-s",
+                                     "64",
+                                     "-e",
+                                     kTracedCalls,
+                                     "-o",
+                                     (folder / "thread").string(),
+                                     launch.program.empty() ? BuiltProgram() : launch.program};
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  launch.arguments = std::move(arguments);
+  launch.program = Strace().value_or("strace");
+  // The leak checker stops the program's threads with ptrace, which a traced program refuses.
+  launch.environment.emplace("ASAN_OPTIONS", "detect_leaks=0");
+  return launch;
+}
+
+std::vector<ThreadTrace> ReadTraces(const fs::path& folder) {
+  std::vector<ThreadTrace> traces;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path());
+    ThreadTrace trace;
+    for (std::string line; std::getline(in, line);) {
+      if (auto call = ParseCall(line)) trace.push_back(std::move(*call));
+    }
+    traces.push_back(std::move(trace));
+  }
+  return traces;
+}
+
+}  // namespace torvane::faults
