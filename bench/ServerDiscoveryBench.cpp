@@ -102,7 +102,9 @@ class VectorHost : public torvane::discovery::ServerDiscoveryHost {
   void SetServidorEnabled(bool) override {}
   int ServerItemCount() override { return static_cast<int>(items.size()); }
   std::string ServerItem(int index) override { return items[static_cast<std::size_t>(index)]; }
-  void AppendServerItem(const std::string& name) override { items.push_back(name); }
+  void AppendServerItems(const std::vector<std::string>& names) override {
+    items.insert(items.end(), names.begin(), names.end());
+  }
 };
 
 class FixedNames : public torvane::discovery::ApplicationFactory,

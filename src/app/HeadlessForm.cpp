@@ -105,8 +105,8 @@ int HeadlessForm::ServerItemCount() {
 std::string HeadlessForm::ServerItem(int index) {
   return state_.serverItems.at(static_cast<std::size_t>(index));
 }
-void HeadlessForm::AppendServerItem(const std::string& name) {
-  state_.serverItems.push_back(name);
+void HeadlessForm::AppendServerItems(const std::vector<std::string>& names) {
+  state_.serverItems.insert(state_.serverItems.end(), names.begin(), names.end());
 }
 
 }  // namespace torvane::app

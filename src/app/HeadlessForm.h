@@ -62,7 +62,7 @@ class HeadlessForm final : public startup::StartupHost,
   void SetServidorEnabled(bool enabled) override;
   int ServerItemCount() override;
   std::string ServerItem(int index) override;
-  void AppendServerItem(const std::string& name) override;
+  void AppendServerItems(const std::vector<std::string>& names) override;
 
   const form::DialogServices& services_;
   MessageOutput messages_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -366,7 +367,7 @@ void frmConexionBaseDeDatos::TakeOver(const form::DialogState& loaded) {
   cboProviders->setCurrentIndex(loaded.providerIndex);
   SetServidorLabelEnabled(loaded.servidorLabelEnabled);
   SetServidorEnabled(loaded.servidorEnabled);
-  for (const std::string& item : loaded.serverItems) AppendServerItem(item);
+  AppendServerItems(loaded.serverItems);
   SetServerText(loaded.serverText);
   SetDatabaseText(loaded.databaseText);
   SetDestinationText(loaded.destinationText);
@@ -436,14 +437,17 @@ std::string frmConexionBaseDeDatos::ServerItem(int index) {
   return cboServidor->itemText(index).toStdString();
 }
 
-void frmConexionBaseDeDatos::AppendServerItem(const std::string& name) {
+void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& names) {
   // Qt makes the first item of an empty list the current one and shows it in the field. The
   // field keeps its own text, so no item may be current either: otherwise the first Down
   // would step from that item to the second and the first could never be reached.
   const QString text = cboServidor->currentText();
-  const bool firstItem = cboServidor->count() == 0;
-  cboServidor->addItem(Q(name));
-  if (firstItem) cboServidor->setCurrentIndex(-1);
+  const bool firstItems = cboServidor->count() == 0;
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(names.size()));
+  for (const std::string& name : names) items.append(Q(name));
+  cboServidor->addItems(items);
+  if (firstItems) cboServidor->setCurrentIndex(-1);
   if (cboServidor->currentText() != text) cboServidor->setEditText(text);
 }
 

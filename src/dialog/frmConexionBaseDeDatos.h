@@ -106,7 +106,7 @@ class frmConexionBaseDeDatos : public QWidget,
   void SetServidorEnabled(bool enabled) override;
   int ServerItemCount() override;
   std::string ServerItem(int index) override;
-  void AppendServerItem(const std::string& name) override;
+  void AppendServerItems(const std::vector<std::string>& names) override;
 
   // FolderChooserHost: queues one Tab press, handled after the running handler has returned.
   void SendTab() override;

@@ -3,6 +3,8 @@
 #include <exception>
 #include <limits>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "common/RuntimeFailures.h"
 
@@ -22,20 +24,33 @@ std::int16_t ToCounter(std::int64_t value) {
 void AppendNewNames(ServerDiscoveryHost& host, NameList& names) {
   const std::int16_t count = ToCounter(names.Count());
   if (count < 1) return;
-  // The list changes only through the appends below while this runs (no events are handled
-  // in between), so the items read once plus the appended names are exactly what a scan of
-  // the list would see, without scanning it once per name.
+  // The list changes only through the append below while this runs (no events are handled
+  // in between), so the items read once plus the new names are exactly what a scan of the
+  // list would see, without scanning it once per name.
   std::unordered_set<std::string> items;
   const std::int16_t initialItems = ToCounter(host.ServerItemCount());
   items.reserve(static_cast<std::size_t>(initialItems) + static_cast<std::size_t>(count));
   for (int j = 0; j < initialItems; ++j) items.insert(host.ServerItem(j));
 
-  for (int i = 1; i <= count; ++i) {
-    // Read for each name all the same: a list grown past what the counter holds ends the run.
-    ToCounter(host.ServerItemCount());
-    auto name = names.Item(static_cast<std::int16_t>(i));
-    if (items.insert(name).second) host.AppendServerItem(name);
+  // The new names reach the list in one append (a list filled one name at a time redraws and
+  // signals for each), and also when the run ends early, so the list holds what appending
+  // each name in turn would have left in it.
+  std::vector<std::string> added;
+  const auto appendAdded = [&] {
+    if (!added.empty()) host.AppendServerItems(added);
+  };
+  try {
+    for (int i = 1; i <= count; ++i) {
+      // The list's count before each name: a list grown past what the counter holds ends the run.
+      ToCounter(static_cast<std::int64_t>(initialItems) + static_cast<std::int64_t>(added.size()));
+      auto name = names.Item(static_cast<std::int16_t>(i));
+      if (items.insert(name).second) added.push_back(std::move(name));
+    }
+  } catch (const std::exception&) {
+    appendAdded();
+    throw;
   }
+  appendAdded();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/WindowHost.h"
 
@@ -41,7 +42,8 @@ class ServerDiscoveryHost : public WindowHost {
   virtual void SetServidorEnabled(bool enabled) = 0;
   virtual int ServerItemCount() = 0;
   virtual std::string ServerItem(int index) = 0;  // 0-based
-  virtual void AppendServerItem(const std::string& name) = 0;
+  // Appends the names at the end of the list, in their order, in one go.
+  virtual void AppendServerItems(const std::vector<std::string>& names) = 0;
 };
 
 // The Click handler of the provider list; no failure leaves it.

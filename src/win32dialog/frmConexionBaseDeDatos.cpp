@@ -436,8 +436,21 @@ std::string frmConexionBaseDeDatos::ServerItem(int index) {
 
 // Appending to a combo box that has no sorting puts the item at the end and leaves the
 // field's text as it is.
-void frmConexionBaseDeDatos::AppendServerItem(const std::string& name) {
-  SendMessageW(Control(kIdServidor), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& names) {
+  const HWND list = Control(kIdServidor);
+  std::vector<std::wstring> items;
+  items.reserve(names.size());
+  std::size_t characters = 0;
+  for (const std::string& name : names) {
+    items.push_back(Wide(name));
+    characters += items.back().size() + 1;
+  }
+  // The list's memory taken once for all, instead of growing it for each item.
+  SendMessageW(list, CB_INITSTORAGE, items.size(),
+               static_cast<LPARAM>(characters * sizeof(wchar_t)));
+  for (const std::wstring& item : items) {
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
 }
 
 // Posted, so that the dialog manager handles it after the running handler has returned, as

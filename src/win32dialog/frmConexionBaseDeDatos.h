@@ -81,7 +81,7 @@ class frmConexionBaseDeDatos final : public startup::StartupHost,
   void SetServidorEnabled(bool enabled) override;
   int ServerItemCount() override;
   std::string ServerItem(int index) override;
-  void AppendServerItem(const std::string& name) override;
+  void AppendServerItems(const std::vector<std::string>& names) override;
 
   // FolderChooserHost
   void SendTab() override;

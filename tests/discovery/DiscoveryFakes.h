@@ -41,10 +41,15 @@ class RecordingServerDiscoveryHost : public support::RecordingWindowHost<ServerD
   }
   int ServerItemCount() override { return static_cast<int>(items.size()); }
   std::string ServerItem(int index) override { return items.at(static_cast<std::size_t>(index)); }
-  void AppendServerItem(const std::string& name) override {
-    if (failAppendOf == name) throw TestFailure("append refused");
-    Record("AppendServerItem(" + name + ")");
-    items.push_back(name);
+  // A list that refuses a name keeps the ones before it.
+  void AppendServerItems(const std::vector<std::string>& names) override {
+    std::string recorded;
+    for (const std::string& name : names) recorded += (recorded.empty() ? "" : ",") + name;
+    Record("AppendServerItems(" + recorded + ")");
+    for (const std::string& name : names) {
+      if (failAppendOf == name) throw TestFailure("append refused");
+      items.push_back(name);
+    }
   }
 };
 

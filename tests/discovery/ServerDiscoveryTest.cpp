@@ -52,8 +52,8 @@ TEST_F(ServerDiscoveryTest, SqlServerEnablesTheFieldAndEnumeratesBetweenThePoint
   EXPECT_THAT(log->calls(),
               ElementsAre("SetServidorLabelEnabled(1)", "SetServidorEnabled(1)", "SetPointer(11)",
                           "Repaint", "DoEvents", "CreateApplication", "ListAvailableSQLServers",
-                          "AppendServerItem(SRV1)", "AppendServerItem(SRV2)", "ReleaseNameList",
-                          "ReleaseApplication", "SetPointer(0)", "Repaint", "DoEvents"));
+                          "AppendServerItems(SRV1,SRV2)", "ReleaseNameList", "ReleaseApplication",
+                          "SetPointer(0)", "Repaint", "DoEvents"));
 }
 
 struct AppendCase {

@@ -577,7 +577,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     torvane::startup::StartupHost& startup = fixture.form();
     torvane::discovery::ServerDiscoveryHost& discovery = fixture.form();
     startup.SetServerText("SRV1");
-    discovery.AppendServerItem("SRV3");
+    discovery.AppendServerItems({"SRV3"});
     QCOMPARE(fixture.connections.attempts(), 0);
     QCOMPARE(servers->currentText(), QString("SRV1"));
 

@@ -36,7 +36,7 @@ class Scene {
     fixture.Store(kSqlServer, "", "before", "");
     fixture.form().Form_Load();
     torvane::discovery::ServerDiscoveryHost& discovery = fixture.form();
-    discovery.AppendServerItem(standin.serverAddress());
+    discovery.AppendServerItems({standin.serverAddress()});
     ShowAndActivate(fixture.form());
   }
 
