@@ -9,7 +9,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -24,10 +26,12 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Torvane 2000 - Copia de seguridad de Base de Datos";
 
-// Runs a shell command on the display and returns its standard output.
+// Runs a shell command on the display and returns its standard output; a command that hangs
+// (an X server that stopped answering) is ended after a while, as a failed one.
 std::string On(const std::string& display, const std::string& command) {
   std::string out;
-  FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+  FILE* pipe =
+      popen(("DISPLAY=" + display + " timeout 20 " + command + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return out;
   std::array<char, 4096> buffer{};
   while (const std::size_t got = fread(buffer.data(), 1, buffer.size(), pipe)) {
@@ -35,6 +39,10 @@ std::string On(const std::string& display, const std::string& command) {
   }
   pclose(pipe);
   return out;
+}
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null").c_str()) == 0;
 }
 
 // Polls until the test holds, for at most a generous minute on a loaded machine.
@@ -98,11 +106,14 @@ class UnderWindowManager : public testing::TestWithParam<Manager> {
 #ifndef TORVANE_XVFB_PATH
     GTEST_SKIP() << "Xvfb is not installed";
 #endif
-    if (On(":0", "command -v " + std::string(GetParam().program)).empty()) {
+    if (!Installed(GetParam().program)) {
       GTEST_SKIP() << GetParam().program << " is not installed (scripts/install-deps)";
     }
     home = fs::temp_directory_path() / ("wm-" + std::to_string(getpid()) + "-" + GetParam().name);
-    fs::create_directories(home);
+    fs::create_directories(home / ".fluxbox");
+    // On its first start fluxbox sets its style's wallpaper through a helper that finds no
+    // program to do it with here and says so in a message window, which outlives fluxbox.
+    std::ofstream(home / ".fluxbox" / "overlay") << "background: none\n";
   }
   void TearDown() override {
     if (!home.empty()) fs::remove_all(home);
@@ -113,7 +124,9 @@ class UnderWindowManager : public testing::TestWithParam<Manager> {
 
 TEST_P(UnderWindowManager, TheDialogCanNeitherBeMinimisedNorMaximised) {
 #ifdef TORVANE_XVFB_PATH
-  const XvfbDisplay display(TORVANE_XVFB_PATH);
+  // The polls below may connect before the manager does; a reset when they leave would
+  // refuse the manager's own connection.
+  const XvfbDisplay display(TORVANE_XVFB_PATH, {}, XvfbDisplay::Reset::Never);
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const std::string x = display.name();
   const std::string homeVariable = "HOME=" + home.string();
@@ -121,7 +134,8 @@ TEST_P(UnderWindowManager, TheDialogCanNeitherBeMinimisedNorMaximised) {
   const Child manager({GetParam().program}, {homeVariable, displayVariable});
   ASSERT_TRUE(Eventually([&] {
     return On(x, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-  })) << GetParam().name << " did not start";
+  })) << GetParam().name
+      << " did not start";
 
   const Child program({TORVANE_PROGRAM_PATH},
                       {displayVariable, "QT_QPA_PLATFORM=xcb", homeVariable,
@@ -135,12 +149,13 @@ TEST_P(UnderWindowManager, TheDialogCanNeitherBeMinimisedNorMaximised) {
            On(x, "xprop -id " + window + " WM_STATE").find("Normal") != std::string::npos &&
            On(x, "xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS").find("ACTION_CLOSE") !=
                std::string::npos;
-  })) << "the dialog never appeared: window " << window << ", "
-         << On(x, "xprop -id " + window + " WM_STATE _NET_WM_ALLOWED_ACTIONS");
+  })) << "the dialog never appeared: window "
+      << window << ", " << On(x, "xprop -id " + window + " WM_STATE _NET_WM_ALLOWED_ACTIONS");
 
   const fs::path shots = TORVANE_SCREENSHOT_FOLDER;
   fs::create_directories(shots);
-  On(x, "import -window root " + (shots / (std::string("wm-") + GetParam().name + ".png")).string());
+  On(x,
+     "import -window root " + (shots / (std::string("wm-") + GetParam().name + ".png")).string());
 
   const std::string actions = On(x, "xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS");
   EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;

@@ -10,7 +10,8 @@
 
 namespace torvane::e2e {
 
-XvfbDisplay::XvfbDisplay(const std::string& xvfb, const std::string& framebufferFolder) {
+XvfbDisplay::XvfbDisplay(const std::string& xvfb, const std::string& framebufferFolder,
+                         Reset reset) {
   int ready[2];
   if (pipe(ready) != 0) throw std::runtime_error("pipe");
   const std::string fd = std::to_string(ready[1]);
@@ -24,6 +25,7 @@ XvfbDisplay::XvfbDisplay(const std::string& xvfb, const std::string& framebuffer
       argv.push_back("-fbdir");
       argv.push_back(framebufferFolder.c_str());
     }
+    if (reset == Reset::Never) argv.push_back("-noreset");
     argv.push_back(nullptr);
     execv(xvfb.c_str(), const_cast<char* const*>(argv.data()));
     _exit(127);

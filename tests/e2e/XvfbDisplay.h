@@ -12,7 +12,13 @@ namespace torvane::e2e {
 // test can read without being a client of the server.
 class XvfbDisplay {
  public:
-  explicit XvfbDisplay(const std::string& xvfb, const std::string& framebufferFolder = {});
+  // Like any X server, by default it resets when its last client leaves, and a client that
+  // connects during the reset is refused. A test whose clients come and go around a
+  // long-lived one (a window manager that is still starting, say) keeps it from resetting.
+  enum class Reset { WhenTheLastClientLeaves, Never };
+
+  explicit XvfbDisplay(const std::string& xvfb, const std::string& framebufferFolder = {},
+                       Reset reset = Reset::WhenTheLastClientLeaves);
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
