@@ -76,6 +76,13 @@ ProgramProcess::~ProgramProcess() {
   if (err_ >= 0) ::close(err_);
 }
 
+bool ProgramProcess::Ended() const {
+  siginfo_t info{};
+  return Running() &&
+         ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_;
+}
+
 void ProgramProcess::Kill() {
   if (Running()) ::kill(pid_, SIGKILL);
 }

@@ -11,6 +11,9 @@
 
 namespace torvane::faults {
 
+// How long a program under test may run before it counts as hung and is killed.
+inline constexpr std::chrono::seconds kProgramLimit{120};
+
 struct ProgramLaunch {
   std::vector<std::string> arguments;
   // Empty: the program as built. A copy under another file name has its own per-user values.
@@ -43,9 +46,11 @@ class ProgramProcess {
   pid_t pid() const { return pid_; }
   // True while the child has not been reaped.
   bool Running() const { return pid_ > 0; }
+  // True once the child has ended by itself; it is left for Wait to collect.
+  bool Ended() const;
   void Kill();
   // Collects the output until the child ends; past the limit the child is killed.
-  ProgramOutcome Wait(std::chrono::seconds limit = std::chrono::seconds(120));
+  ProgramOutcome Wait(std::chrono::seconds limit = kProgramLimit);
 
  private:
   pid_t pid_ = -1;

@@ -119,13 +119,14 @@ class SecretsTest : public UnattendedProgram {
   support::StandinProcess standin{Options()};
 };
 
-// True once a connection to the port on loopback is established, as the kernel completes it
-// also for a server that is stopped; false when none comes within a minute.
-bool WaitForConnection(int port) {
+// True once the program has a connection to the port on loopback established, as the kernel
+// completes it also for a server that is stopped; false when the program ends first, or is
+// still without one when it would count as hung.
+bool WaitForConnection(int port, const ProgramProcess& program) {
   char remote[16];
   std::snprintf(remote, sizeof remote, ":%04X", static_cast<unsigned>(port));
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < deadline) {
+  const auto deadline = std::chrono::steady_clock::now() + kProgramLimit;
+  while (!program.Ended() && std::chrono::steady_clock::now() < deadline) {
     std::istringstream table(ReadFile("/proc/net/tcp"));
     std::string line;
     while (std::getline(table, line)) {
@@ -173,7 +174,7 @@ TEST_P(PasswordsTest, NoPasswordIsLeftAnywhere) {
   // cannot end: its command line is read then, with no race against its exit.
   ::kill(standin.pid(), SIGSTOP);
   ProgramProcess program(Launch(environment));
-  const bool connected = WaitForConnection(standin.port());
+  const bool connected = WaitForConnection(standin.port(), program);
   const std::string proc = "/proc/" + std::to_string(program.pid());
   const std::string commandLine = ReadFile(proc + "/cmdline");
   const std::string limits = ReadFile(proc + "/limits");
