@@ -5,18 +5,27 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "XvfbDisplay.h"
+#include "settings/FileHive.h"
+#include "settings/NumberLocale.h"
+#include "settings/UserSettings.h"
+#include "settings/modRegistro.h"
 #include "support/LoopbackSsrpGuard.h"
+#include "support/StandinProcess.h"
 
 namespace torvane::e2e {
 namespace {
@@ -25,6 +34,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Torvane 2000 - Copia de seguridad de Base de Datos";
+// The message boxes of a backup run are titled with the program's name.
+constexpr const char* kBoxTitle = "torvane-copia";
 
 // Runs a shell command on the display and returns its standard output; a command that hangs
 // (an X server that stopped answering) is ended after a while, as a failed one.
@@ -87,6 +98,77 @@ class Child {
 
  private:
   pid_t pid_ = -1;
+};
+
+// A desktop's liveness check as window managers make it: _NET_WM_PING sent to the window, which
+// a live client sends back to the root window at once; a manager that sees no answer within a
+// few seconds offers to end the program.
+class PingingClient {
+ public:
+  explicit PingingClient(const std::string& display)
+      : connection_(xcb_connect(display.c_str(), nullptr), xcb_disconnect) {
+    if (xcb_connection_has_error(connection_.get()) != 0) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+    protocols_ = Atom("WM_PROTOCOLS");
+    ping_ = Atom("_NET_WM_PING");
+    // Clients send the answer to the root window for its structure listeners, as well as for
+    // the manager that redirects its substructure.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_.get(), root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_.get());
+  }
+
+  bool connected() const { return root_ != XCB_WINDOW_NONE; }
+
+  // True when the window answered this ping within the time a desktop waits.
+  bool Answers(xcb_window_t window) {
+    const std::uint32_t stamp = ++stamp_;
+    xcb_client_message_event_t ping{};
+    ping.response_type = XCB_CLIENT_MESSAGE;
+    ping.format = 32;
+    ping.window = window;
+    ping.type = protocols_;
+    ping.data.data32[0] = ping_;
+    ping.data.data32[1] = stamp;
+    ping.data.data32[2] = window;
+    xcb_send_event(connection_.get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&ping));
+    xcb_flush(connection_.get());
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) {
+        const bool answer = IsAnswer(event, window, stamp);
+        std::free(event);
+        if (answer) return true;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    const auto cookie =
+        xcb_intern_atom(connection_.get(), 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_.get(), cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+  }
+
+  bool IsAnswer(const xcb_generic_event_t* event, xcb_window_t window, std::uint32_t stamp) const {
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    return message->window == root_ && message->type == protocols_ &&
+           message->data.data32[0] == ping_ && message->data.data32[1] == stamp &&
+           message->data.data32[2] == window;
+  }
+
+  std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE;
+  xcb_atom_t ping_ = XCB_ATOM_NONE;
+  std::uint32_t stamp_ = 0;
 };
 
 struct Manager {
@@ -174,6 +256,74 @@ TEST_P(UnderWindowManager, TheDialogCanNeitherBeMinimisedNorMaximised) {
     return On(x, "xprop -id " + window + " WM_STATE").find("Normal") != std::string::npos &&
            On(x, "xwininfo -id " + window).find("IsViewable") != std::string::npos;
   })) << "the dialog stayed minimised";
+#endif
+}
+
+// A backup may run for half an hour; meanwhile the desktop keeps asking whether the program
+// is alive, and an unanswered ask would offer to end it, cutting the backup off.
+TEST_P(UnderWindowManager, TheDialogAnswersTheDesktopsPingsWhileItsBackupRuns) {
+#ifdef TORVANE_XVFB_PATH
+  support::StandinOptions options;
+  options.backupDelayMs = 10000;
+  const support::StandinProcess standin(options);
+  {
+    settings::FileHive hive(home / "machine.reg", home / "user.reg");
+    const settings::NumberLocale locale;
+    const settings::modRegistro registro(hive, locale);
+    const char* key = "Software\\Torvane2000_001\\ConexionDatos";
+    registro.EscribirValor(settings::kHkeyLocalMachine, key, "ADOProvider",
+                           "Microsoft OLE DB Provider for SQL Server");
+    registro.EscribirValor(settings::kHkeyLocalMachine, key, "ADOServer", standin.serverAddress());
+    registro.EscribirValor(settings::kHkeyLocalMachine, key, "ADODataSource", "Torvane2k");
+    settings::UserSettings(hive).SaveSetting("torvane-copia", "Configuracion", "Destino",
+                                             standin.backupFolder().string() + "/");
+  }
+
+  const XvfbDisplay display(TORVANE_XVFB_PATH, {}, XvfbDisplay::Reset::Never);
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const std::string x = display.name();
+  const std::string homeVariable = "HOME=" + home.string();
+  const std::string displayVariable = "DISPLAY=" + x;
+  const Child manager({GetParam().program}, {homeVariable, displayVariable});
+  ASSERT_TRUE(Eventually([&] {
+    return On(x, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  })) << GetParam().name
+      << " did not start";
+  const Child program(
+      {TORVANE_PROGRAM_PATH},
+      {displayVariable, "QT_QPA_PLATFORM=xcb", homeVariable,
+       "TORVANE_MACHINE_HIVE=" + (home / "machine.reg").string(),
+       "TORVANE_USER_HIVE=" + (home / "user.reg").string(), "TORVANE_PRIMARY_USER=sa",
+       "TORVANE_PRIMARY_PASSWORD=Clave-sa-1", "TORVANE_FALLBACK_USER=sistema",
+       "TORVANE_FALLBACK_PASSWORD=Clave-sistema-1"});
+  std::string window;
+  ASSERT_TRUE(Eventually([&] {
+    window = On(x, std::string("xdotool search --onlyvisible --name '") + kTitle + "'");
+    window = window.substr(0, window.find('\n'));
+    return !window.empty();
+  })) << "the dialog never appeared";
+
+  PingingClient desktop(x);
+  ASSERT_TRUE(desktop.connected());
+  const auto id = static_cast<xcb_window_t>(std::stoul(window));
+  ASSERT_TRUE(Eventually([&] { return desktop.Answers(id); })) << "no answer while idle";
+
+  // Aceptar by its access key; the run ends with its box, some ten seconds later.
+  On(x, "xdotool windowactivate --sync " + window + " key alt+a");
+  const auto boxShown = [&] {
+    return !On(x, std::string("xdotool search --onlyvisible --name '^") + kBoxTitle + "$'").empty();
+  };
+  int answeredDuringTheRun = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!boxShown() && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(desktop.Answers(id)) << "a ping went unanswered while the backup ran";
+    ++answeredDuringTheRun;
+    std::this_thread::sleep_for(250ms);
+  }
+  ASSERT_TRUE(boxShown()) << "the backup run never ended";
+  // At four pings a second, a run of ten seconds gets far more than this even on a busy
+  // machine; fewer would mean the run was over before the pings began.
+  EXPECT_GE(answeredDuringTheRun, 8);
 #endif
 }
 
