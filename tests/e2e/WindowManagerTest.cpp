@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "XvfbDisplay.h"
 #include "settings/FileHive.h"
@@ -198,31 +200,55 @@ class UnderWindowManager : public testing::TestWithParam<Manager> {
     std::ofstream(home / ".fluxbox" / "overlay") << "background: none\n";
   }
   void TearDown() override {
+    manager_.reset();
+    display_.reset();
     if (!home.empty()) fs::remove_all(home);
   }
 
+#ifdef TORVANE_XVFB_PATH
+  // A private Xvfb with the manager running on it. The polls may connect before the manager
+  // does, so the server never resets: a reset when they leave would refuse the manager.
+  void StartDesktop() {
+    display_.emplace(TORVANE_XVFB_PATH, std::string(), XvfbDisplay::Reset::Never);
+    ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
+    x = display_->name();
+    manager_.emplace(std::vector<std::string>{GetParam().program}, DesktopEnvironment());
+    ASSERT_TRUE(Eventually([&] {
+      return On(x, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+    })) << GetParam().name
+        << " did not start";
+  }
+#endif
+
+  // The test's home and display, for a child of the test.
+  std::vector<std::string> DesktopEnvironment() const {
+    return {"HOME=" + home.string(), "DISPLAY=" + x};
+  }
+
+  // What the program gets: the desktop, Qt's X11 platform, the hives in the test's home, and
+  // the further variables given.
+  std::vector<std::string> ProgramEnvironment(std::vector<std::string> extra = {}) const {
+    std::vector<std::string> environment = DesktopEnvironment();
+    environment.insert(
+        environment.end(),
+        {"QT_QPA_PLATFORM=xcb", "TORVANE_MACHINE_HIVE=" + (home / "machine.reg").string(),
+         "TORVANE_USER_HIVE=" + (home / "user.reg").string()});
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+  }
+
   fs::path home;
+  std::string x;  // the display, once started
+
+ private:
+  std::optional<XvfbDisplay> display_;
+  std::optional<Child> manager_;
 };
 
 TEST_P(UnderWindowManager, TheDialogCanNeitherBeMinimisedNorMaximised) {
 #ifdef TORVANE_XVFB_PATH
-  // The polls below may connect before the manager does; a reset when they leave would
-  // refuse the manager's own connection.
-  const XvfbDisplay display(TORVANE_XVFB_PATH, {}, XvfbDisplay::Reset::Never);
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  const std::string x = display.name();
-  const std::string homeVariable = "HOME=" + home.string();
-  const std::string displayVariable = "DISPLAY=" + x;
-  const Child manager({GetParam().program}, {homeVariable, displayVariable});
-  ASSERT_TRUE(Eventually([&] {
-    return On(x, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-  })) << GetParam().name
-      << " did not start";
-
-  const Child program({TORVANE_PROGRAM_PATH},
-                      {displayVariable, "QT_QPA_PLATFORM=xcb", homeVariable,
-                       "TORVANE_MACHINE_HIVE=" + (home / "machine.reg").string(),
-                       "TORVANE_USER_HIVE=" + (home / "user.reg").string()});
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  const Child program({TORVANE_PROGRAM_PATH}, ProgramEnvironment());
   std::string window;
   ASSERT_TRUE(Eventually([&] {
     window = On(x, std::string("xdotool search --name '") + kTitle + "'");
@@ -279,23 +305,14 @@ TEST_P(UnderWindowManager, TheDialogAnswersTheDesktopsPingsWhileItsBackupRuns) {
                                              standin.backupFolder().string() + "/");
   }
 
-  const XvfbDisplay display(TORVANE_XVFB_PATH, {}, XvfbDisplay::Reset::Never);
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  const std::string x = display.name();
-  const std::string homeVariable = "HOME=" + home.string();
-  const std::string displayVariable = "DISPLAY=" + x;
-  const Child manager({GetParam().program}, {homeVariable, displayVariable});
-  ASSERT_TRUE(Eventually([&] {
-    return On(x, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-  })) << GetParam().name
-      << " did not start";
-  const Child program(
-      {TORVANE_PROGRAM_PATH},
-      {displayVariable, "QT_QPA_PLATFORM=xcb", homeVariable,
-       "TORVANE_MACHINE_HIVE=" + (home / "machine.reg").string(),
-       "TORVANE_USER_HIVE=" + (home / "user.reg").string(), "TORVANE_PRIMARY_USER=sa",
-       "TORVANE_PRIMARY_PASSWORD=Clave-sa-1", "TORVANE_FALLBACK_USER=sistema",
-       "TORVANE_FALLBACK_PASSWORD=Clave-sistema-1"});
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  const support::StandinAccount& primary = options.accounts.at(0);
+  const support::StandinAccount& fallback = options.accounts.at(1);
+  const Child program({TORVANE_PROGRAM_PATH},
+                      ProgramEnvironment({"TORVANE_PRIMARY_USER=" + primary.user,
+                                          "TORVANE_PRIMARY_PASSWORD=" + primary.password,
+                                          "TORVANE_FALLBACK_USER=" + fallback.user,
+                                          "TORVANE_FALLBACK_PASSWORD=" + fallback.password}));
   std::string window;
   ASSERT_TRUE(Eventually([&] {
     window = On(x, std::string("xdotool search --onlyvisible --name '") + kTitle + "'");
