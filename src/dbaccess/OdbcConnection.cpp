@@ -12,12 +12,14 @@
 #include "dbaccess/BufferedRecordset.h"
 #include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/DriverChoice.h"
+#include "dbaccess/FreeTdsServerSection.h"
 #include "dbaccess/LoginDeadline.h"
 #include "dbaccess/OdbcCheck.h"
 #include "dbaccess/OdbcConnectionString.h"
 #include "dbaccess/OdbcHandle.h"
 #include "dbaccess/OdbcText.h"
 #include "dbaccess/OleDbConnectionString.h"
+#include "dbaccess/ServerName.h"
 
 namespace torvane::dbaccess {
 
@@ -141,8 +143,15 @@ struct OdbcConnection::Impl {
     const EncryptionTexts texts = settings.encryption ? settings.encryption() : EncryptionTexts{};
     const EncryptionSettings encryption =
         ParseEncryptionSettings(texts.encrypt, texts.trustServerCertificate, texts.caFile);
+    // Removed once the driver has read it, when the connect call returns.
+    std::optional<FreeTdsServerSection> checkedServer;
+    if (IsFreeTdsDriver(context.driver) && encryption.ChecksCertificate()) {
+      checkedServer.emplace(ServerForDriver(attributes.server.value_or(""), context.driver),
+                            encryption.caFile, context.driver);
+    }
     std::string odbcString =
-        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption);
+        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption,
+                                  checkedServer ? FreeTdsServerSection::Name() : "");
     const WipeOnExit wipeOdbcString(odbcString);
     // The call takes a 16-bit length; cut short, the string would lose its last attributes,
     // which may be the operator's encryption settings.
@@ -160,14 +169,12 @@ struct OdbcConnection::Impl {
     } catch (const Failure& failure) {
       // A server's own refusal (a login, a database) says enough; the driver's word that the
       // link failed does not say that it was the encryption asked for.
-      if (encryption.mode == EncryptMode::Optional || encryption.mode == EncryptMode::No ||
+      const EncryptMode demanded = encryption.EffectiveMode();
+      if (demanded == EncryptMode::Optional || demanded == EncryptMode::No ||
           failure.number() != kErrorUnspecified) {
         throw;
       }
-      throw Failure(failure.number(),
-                    std::string(kEncryptionFailedText) + EncryptModeName(encryption.mode) +
-                        kEncryptionFailedHint + failure.description(),
-                    failure.source());
+      throw EncryptionRefusal(encryption, failure);
     }
     open = true;
   }

@@ -17,6 +17,7 @@
 #include "support/BackupFiles.h"
 #include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
+#include "support/TestAuthority.h"
 #include "support/TurkishLocale.h"
 
 namespace torvane::e2e {
@@ -179,6 +180,46 @@ TEST_F(UnattendedRun, MandatoryEncryptionAgainstAServerThatCannotEncryptFailsAnd
   EXPECT_TRUE(plain.events("login").empty()) << "no login, so no password, crossed in clear";
   EXPECT_TRUE(BackupFiles(plain.backupFolder()).empty());
   EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore);
+}
+
+// The certificate check through the built program: the server whose certificate the named
+// authority signed gets the backup; one signed by another authority never sees a login.
+TEST_F(UnattendedRun, ACaFileLetsOnlyTheServerItSignedHaveTheLogin) {
+  const fs::path certificates = standin.directory() / "certificates";
+  fs::create_directories(certificates);
+  const support::TestAuthority right("Torvane test authority");
+  const support::TestAuthority other("Another authority");
+  right.WriteCertificate(certificates / "ca.pem");
+  right.IssueServerCertificate("IP:127.0.0.1", certificates / "right.pem",
+                               certificates / "right.key");
+  other.IssueServerCertificate("IP:127.0.0.1", certificates / "other.pem",
+                               certificates / "other.key");
+  const std::map<std::string, std::string> check{
+      {"TORVANE_CA_FILE", (certificates / "ca.pem").string()}};
+
+  support::StandinOptions options;
+  options.tlsCertificate = certificates / "other.pem";
+  options.tlsKey = certificates / "other.key";
+  const support::StandinProcess impostor(options);
+  Store(impostor.serverAddress(), "Torvane2k", impostor.backupFolder().string() + "/");
+  const ProgramResult refused = Run({"EJECUCIONAUTOMATICA"}, check);
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_THAT(refused.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                        "No se pudo establecer la conexión cifrada que exige "
+                                        "TORVANE_CA_FILE=[^\n]*\n[^\n]*\n"));
+  EXPECT_TRUE(impostor.events("login").empty()) << "no password reached the impostor";
+  EXPECT_TRUE(BackupFiles(impostor.backupFolder()).empty());
+
+  options.tlsCertificate = certificates / "right.pem";
+  options.tlsKey = certificates / "right.key";
+  const support::StandinProcess genuine(options);
+  Store(genuine.serverAddress(), "Torvane2k", genuine.backupFolder().string() + "/");
+  const ProgramResult accepted = Run({"EJECUCIONAUTOMATICA"}, check);
+  EXPECT_EQ(accepted.exitStatus, 0) << accepted.err;
+  EXPECT_EQ(BackupFiles(genuine.backupFolder()).size(), 1u);
+  const auto logins = genuine.events("login");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(logins[0].value("protection", ""), "everything");
 }
 
 // Every library the dynamic loader brought into a run made with LD_DEBUG=files, as it names
