@@ -59,6 +59,14 @@ inline constexpr const char* kFreeTdsCheckUnavailableText =
     "En Windows este programa no puede hacer que el controlador FreeTDS compruebe el "
     "certificado del servidor: use ODBC Driver 17 o 18 for SQL Server, o quite "
     "TORVANE_TRUST_SERVER_CERTIFICATE=no y TORVANE_CA_FILE.";
+// A driver call that outlived its limit and a margin; the seconds go between the texts. The
+// number is ADO's for a time-out.
+inline constexpr const char* kLoginHangText =
+    "El controlador ODBC no terminó el intento de conexión con el servidor en ";
+inline constexpr const char* kStatementHangText =
+    "El controlador ODBC no terminó la instrucción en el servidor en ";
+inline constexpr const char* kHangEndText =
+    " segundos, pese a su tiempo de espera: el programa termina para no quedarse colgado.";
 // Begins the failure of a connection whose encryption or certificate check the settings
 // demand and the server did not pass (EncryptionRefusal), since FreeTDS then only says that
 // the connection failed; the settings and the driver's own words follow.

@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Watchdog.h"
 #include "common/Wipe.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
@@ -159,8 +160,17 @@ struct OdbcConnection::Impl {
       throw Failure(kErrorUnspecified, kInvalidLengthText, context.driver);
     }
     std::optional<LoginDeadline> deadline;
-    if (timeout > 0) deadline.emplace(std::chrono::seconds(timeout));
+    std::optional<Watchdog> hang;
+    if (timeout > 0) {
+      deadline.emplace(std::chrono::seconds(timeout));
+      const auto limit = static_cast<int>(timeout) + kLoginHangMarginSeconds;
+      hang.emplace(std::chrono::seconds(limit),
+                   Failure(kErrorTimeout, kLoginHangText + std::to_string(limit) + kHangEndText,
+                           context.driver),
+                   settings.hangReport);
+    }
     const SQLRETURN rc = odbc_text::DriverConnect(connection.get(), odbcString);
+    hang.reset();
     if (deadline && deadline->expired()) {
       throw Failure(kErrorTimeout, kLoginTimeoutText, context.driver);
     }
@@ -272,6 +282,14 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
 
   // A client that stops reading early makes the server abort a BACKUP, so every result is
   // read to its end, and the statement fails only afterwards.
+  std::optional<Watchdog> hang;
+  if (impl.commandTimeout > 0) {
+    const int limit = impl.commandTimeout + kStatementHangMarginSeconds;
+    hang.emplace(std::chrono::seconds(limit),
+                 Failure(kErrorTimeout, kStatementHangText + std::to_string(limit) + kHangEndText,
+                         impl.context.driver),
+                 impl.settings.hangReport);
+  }
   OdbcCheck check(impl.context);
   std::optional<BufferedRecordset> first;
   SQLRETURN rc = check(odbc_text::ExecDirect(handle.get(), statement), handle);
@@ -281,6 +299,7 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
     rc = check(SQLMoreResults(handle.get()), handle);
     if (rc == SQL_NO_DATA) break;
   }
+  hang.reset();
   check.RaiseIfFailed();
   if (!first) first.emplace(std::vector<std::string>{}, std::vector<BufferedRecordset::Row>{});
   return std::make_unique<BufferedRecordset>(std::move(*first));

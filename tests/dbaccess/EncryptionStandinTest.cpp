@@ -75,6 +75,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, EncryptionSettingTest,
                                            SettingCase{"no", "not_supported", true, "none"}),
                          CaseName);
 
+#ifdef _WIN32
+// The FreeTDS driver of Windows is given no private configuration: a check asked of it is
+// refused with a sentence before anything is sent, never silently skipped.
+TEST(CertificateCheckTest, IsRefusedWithASentenceWhereTheDriverCannotCheck) {
+  const StandinProcess standin;
+  OdbcSettings settings;
+  settings.driver = "FreeTDS";
+  settings.encryption = [] { return EncryptionTexts{std::nullopt, "no", std::nullopt}; };
+  OdbcConnection connection(settings);
+  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
+                                 ";UID=sa;PWD=Clave-sa-1;");
+  try {
+    connection.Open();
+    FAIL() << "connected without the check";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.description(), kFreeTdsCheckUnavailableText);
+  }
+  EXPECT_TRUE(standin.events("connect").empty());
+}
+#else
 // The server's certificate, made out by the test's own authorities.
 enum class ServerCertificate {
   Right,        // for 127.0.0.1, signed by the authority the client names
@@ -193,6 +213,8 @@ TEST(CertificateCheckFilesTest, LeavesNoConfigurationBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(runtime));
   std::filesystem::remove_all(runtime);
 }
+
+#endif
 
 }  // namespace
 }  // namespace torvane::dbaccess

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -220,6 +222,55 @@ TEST_F(UnattendedRun, ACaFileLetsOnlyTheServerItSignedHaveTheLogin) {
   const auto logins = genuine.events("login");
   ASSERT_FALSE(logins.empty());
   EXPECT_EQ(logins[0].value("protection", ""), "everything");
+}
+
+// A hostile server refuses the login with a text of growing length. From 492 characters the
+// driver manager's connect call never returns (it reads the driver's messages with SQLError
+// into a buffer of 512 characters, and FreeTDS keeps a message it could only truncate, so
+// the same one comes back for ever); the run still ends, with a report, after the login's
+// limit and its margin. The four runs go at once, so that the test waits that time only once.
+TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
+  std::vector<std::unique_ptr<support::StandinProcess>> servers;
+  std::vector<std::future<ProgramResult>> runs;
+  const std::vector<int> lengths{300, 500, 4000, 70000};
+  for (const int length : lengths) {
+    support::StandinOptions options;
+    options.loginRefusalLength = length;
+    servers.push_back(std::make_unique<support::StandinProcess>(options));
+    const fs::path ownHives = servers.back()->directory() / "hives";
+    fs::create_directories(ownHives);
+    settings::FileHive ownHive{ownHives / "machine.reg", ownHives / "user.reg"};
+    settings::modRegistro ownRegistro{ownHive, locale};
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOProvider", kSqlServer);
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer",
+                              servers.back()->serverAddress());
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource",
+                              "Torvane2k");
+    settings::UserSettings(ownHive).SaveSetting(kApplication, "Configuracion", "Destino",
+                                                servers.back()->backupFolder().string() + "/");
+    runs.push_back(std::async(std::launch::async, [this, ownHives] {
+      return RunProgram(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"},
+                        Environment({{"TORVANE_MACHINE_HIVE", (ownHives / "machine.reg").string()},
+                                     {"TORVANE_USER_HIVE", (ownHives / "user.reg").string()}}));
+    }));
+  }
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const ProgramResult result = runs[i].get();
+    SCOPED_TRACE("a refusal of " + std::to_string(lengths[i]) + " characters");
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 1);
+    if (lengths[i] < 492) {
+      EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                           "Login failed for user 'sistema'\\.x+ \\(18456\\)\n"
+                                           "FreeTDS, SQL Server\n"));
+    } else {
+      EXPECT_EQ(result.err,
+                "torvane-copia: Se obtuvo el siguiente error: \n"
+                "El controlador ODBC no terminó el intento de conexión con el servidor en 25 "
+                "segundos, pese a su tiempo de espera: el programa termina para no quedarse "
+                "colgado. (-2147217871)\nFreeTDS\n");
+    }
+  }
 }
 
 // Every library the dynamic loader brought into a run made with LD_DEBUG=files, as it names
