@@ -64,13 +64,9 @@ int main(int argc, char** argv) {
       return status ? *status : CannotRun(applicationName, app::kUnreachableDisplay);
     }
 
-    if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
-      std::cout << *information << std::flush;
-      return std::cout ? kExitSuccess : kExitCannotRun;
-    }
     // A scheduler's run: the window toolkit is loaded only if a message must be shown on a
     // display, or if the stored values are incomplete and the dialog must be shown.
-    app::HeadlessForm form(
+    app::HeadlessForm headless(
         services, [&](const std::string& text, MessageIcon icon, const std::string& title) {
           if (displayNamed) {
             try {
@@ -81,10 +77,12 @@ int main(int argc, char** argv) {
           }
           WriteToStandardError(title, text, icon);
         });
-    form.Form_Load();
-    if (form.ProgramEnded()) return form.ExitStatus();
+    form::FormController& controller = headless.Controller();
+    controller.Form_Load();
+    if (controller.ProgramEnded()) return controller.ExitStatus();
     if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);
-    const auto status = app::LoadWindowModule().RunDialog(argv[0], services, &form.State());
+    const form::DialogState loaded = controller.State();
+    const auto status = app::LoadWindowModule().RunDialog(argv[0], services, &loaded);
     return status ? *status : CannotRun(applicationName, app::kIncompleteValues);
   } catch (const Failure& failure) {
     return CannotRun(applicationName,

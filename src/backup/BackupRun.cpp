@@ -26,7 +26,7 @@ BackupRun::BackupRun(BackupHost& host, const settings::modRegistro& registro,
       applicationName_(std::move(applicationName)),
       commandTimeoutSeconds_(commandTimeoutSeconds) {}
 
-bool BackupRun::cmdAceptar_Click() {
+bool BackupRun::Run() {
   // Declared first so that it outlives the messages: whatever connection exists is dropped
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;

@@ -24,14 +24,9 @@
 #include "dialog/QtLine.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
-#include "discovery/BrowseFolderModule.h"
-#include "discovery/DatabaseDiscovery.h"
 #include "discovery/DiscoveryMessages.h"
-#include "discovery/ServerDiscovery.h"
-#include "form/BackupClick.h"
 #include "form/DialogState.h"
 #include "form/DialogTexts.h"
-#include "startup/FormLoad.h"
 
 namespace torvane::dialog {
 
@@ -112,7 +107,10 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidge
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      services_(std::move(services)) {
+      messages_(services.messages),
+      folderPicker_(services.folderPicker),
+      applicationName_(services.applicationName),
+      controller_(*this, std::move(services)) {
   setObjectName("frmConexionBaseDeDatos");
   setWindowTitle(form::kWindowTitle);
   setWindowIcon(QtWindowIcon());
@@ -339,84 +337,25 @@ void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
 
 void frmConexionBaseDeDatos::ConnectEvents() {
   // activated covers every pick by the operator: mouse, arrow keys and type-ahead on the
-  // closed list. A pick from code goes through ApplyProvider, which raises Click itself.
-  connect(cboProviders, &QComboBox::activated, this, [this] { cboProviders_Click(); });
+  // closed list. A selection from code (SetProviderIndex) raises nothing.
+  connect(cboProviders, &QComboBox::activated, this, [this] { controller_.cboProviders_Click(); });
 
-  connect(cboServidor, &QComboBox::activated, this, [this] { cboServidor_Click(); });
+  connect(cboServidor, &QComboBox::activated, this, [this] { controller_.cboServidor_Click(); });
   // An editable combo also reports "activated" when typed text happens to equal an item once
   // editing finishes; typing must start no discovery, so only real picks are left.
   disconnect(cboServidor->lineEdit(), &QLineEdit::editingFinished, cboServidor, nullptr);
 
-  connect(cmdExaminar, &QPushButton::clicked, this, [this] { cmdExaminar_Click(); });
-  connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
-  connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
+  connect(cmdExaminar, &QPushButton::clicked, this, [this] { controller_.cmdExaminar_Click(); });
+  connect(cmdAceptar, &QPushButton::clicked, this, [this] { controller_.cmdAceptar_Click(); });
+  connect(cmdCancelar, &QPushButton::clicked, this, [this] { controller_.cmdCancelar_Click(); });
 }
 
-void frmConexionBaseDeDatos::Form_Load() {
-  startup::Form_Load(*this,
-                     startup::StartupServices{services_.registro, services_.userSettings,
-                                              services_.applicationName, services_.argumentText});
-}
-
-void frmConexionBaseDeDatos::TakeOver(const form::DialogState& loaded) {
-  mbytNumeroDeInstalacion = loaded.numeroDeInstalacion;
-  mstrClaveRegistro = loaded.claveRegistro;
-  mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
-  SetInstalacionCaption(loaded.instalacionCaption);
-  // The selection's effects already took place in the start-up that left this state.
-  cboProviders->setCurrentIndex(loaded.providerIndex);
-  SetServidorLabelEnabled(loaded.servidorLabelEnabled);
-  SetServidorEnabled(loaded.servidorEnabled);
-  AppendServerItems(loaded.serverItems);
-  SetServerText(loaded.serverText);
-  SetDatabaseText(loaded.databaseText);
-  SetDestinationText(loaded.destinationText);
-}
-
-void frmConexionBaseDeDatos::cboProviders_Click() {
-  discovery::cboProviders_Click(*this, services_.applications);
-}
-
-void frmConexionBaseDeDatos::cboServidor_Click() {
-  discovery::cboServidor_Click(*this, services_.connections, services_.logins,
-                               services_.applicationTitle);
-}
-
-void frmConexionBaseDeDatos::cmdExaminar_Click() {
-  if (services_.folderPicker != nullptr) {
-    discovery::cmdExaminar_Click(*this, *services_.folderPicker);
-    return;
-  }
-  QtFolderPicker picker(*this);
-  discovery::cmdExaminar_Click(*this, picker);
-}
-
-bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  const bool succeeded = form::cmdAceptar_Click(*this, services_);
-  if (!succeeded) failureReported_ = true;
-  return succeeded;
-}
-
-void frmConexionBaseDeDatos::cmdCancelar_Click() {
-  close();
-}
-
-void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
-  programEnded_ = true;
-  exitStatus_ = exitStatus;
-}
-
-std::string frmConexionBaseDeDatos::ProviderText() {
-  return cboProviders->currentText().toStdString();
-}
-
-void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
-  cboProviders->setCurrentIndex(form::ProviderEntryIndex(description));
-  cboProviders_Click();
-}
-
-int frmConexionBaseDeDatos::ProviderSelectedIndex() {
+int frmConexionBaseDeDatos::ProviderIndex() {
   return cboProviders->currentIndex();
+}
+
+void frmConexionBaseDeDatos::SetProviderIndex(int index) {
+  cboProviders->setCurrentIndex(index);
 }
 
 std::string frmConexionBaseDeDatos::ServerText() {
@@ -528,7 +467,12 @@ void frmConexionBaseDeDatos::DoEvents() {
 
 void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
                                          const std::string& title) {
-  services_.messages.Show(this, text, icon, title);
+  messages_.Show(this, text, icon, title);
+}
+
+std::optional<std::string> frmConexionBaseDeDatos::PickFolder(const std::string& title) {
+  if (folderPicker_ != nullptr) return folderPicker_->PickFolder(title);
+  return QtFolderPicker(*this).PickFolder(title);
 }
 
 void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement) {
@@ -550,7 +494,7 @@ void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement
 }
 
 void frmConexionBaseDeDatos::LogSuccess(const std::string& text) {
-  services_.messages.Log(text, services_.applicationName);
+  messages_.Log(text, applicationName_);
 }
 
 void frmConexionBaseDeDatos::SendTab() {

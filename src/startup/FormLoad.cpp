@@ -35,7 +35,7 @@ std::string InstallationKey(std::uint8_t numero) {
 
 }  // namespace
 
-void Form_Load(StartupHost& host, const StartupServices& services) {
+void LoadForm(StartupHost& host, const StartupServices& services) {
   std::string clave = settings::layout::kBaseKey;
   host.SetClaveRegistro(clave);
   const std::uint8_t numero = kNumeroDeInstalacion;

@@ -9,9 +9,7 @@
 
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
-#include "form/BackupClick.h"
 #include "form/DialogState.h"
-#include "startup/FormLoad.h"
 #include "win32dialog/Win32FolderPicker.h"
 #include "win32dialog/Win32MessageBox.h"
 #include "win32dialog/Win32Text.h"
@@ -78,7 +76,7 @@ HCURSOR BusyCursor() {
 }  // namespace
 
 frmConexionBaseDeDatos::frmConexionBaseDeDatos(form::DialogServices services)
-    : services_(std::move(services)) {
+    : controller_(*this, std::move(services)) {
   window_ =
       CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(form::kWindowTitle));
   if (window_ == nullptr) {
@@ -250,20 +248,20 @@ LRESULT frmConexionBaseDeDatos::OnMessage(UINT message, WPARAM wParam, LPARAM lP
 void frmConexionBaseDeDatos::OnCommand(int id, int notification) {
   switch (id) {
     case kIdProviders:
-      if (notification == CBN_SELCHANGE) cboProviders_Click();
+      if (notification == CBN_SELCHANGE) controller_.cboProviders_Click();
       break;
     case kIdServidor:
-      if (notification == CBN_SELCHANGE) cboServidor_Click();
+      if (notification == CBN_SELCHANGE) controller_.cboServidor_Click();
       break;
     case kIdExaminar:
-      if (notification == BN_CLICKED) cmdExaminar_Click();
+      if (notification == BN_CLICKED) controller_.cmdExaminar_Click();
       break;
     case kIdAceptar:
-      if (notification == BN_CLICKED) cmdAceptar_Click();
+      if (notification == BN_CLICKED) controller_.cmdAceptar_Click();
       break;
     // The button's click, and Esc through the dialog manager.
     case kIdCancel:
-      if (notification == BN_CLICKED) cmdCancelar_Click();
+      if (notification == BN_CLICKED) controller_.cmdCancelar_Click();
       break;
     // Enter: the dialog manager sends the OK identifier, which no control has. The window has
     // no default button, so Enter presses only a button that has the focus.
@@ -279,33 +277,11 @@ void frmConexionBaseDeDatos::OnCommand(int id, int notification) {
   }
 }
 
-void frmConexionBaseDeDatos::Form_Load() {
-  startup::Form_Load(*this,
-                     startup::StartupServices{services_.registro, services_.userSettings,
-                                              services_.applicationName, services_.argumentText});
+std::optional<std::string> frmConexionBaseDeDatos::PickFolder(const std::string& title) {
+  return Win32FolderPicker(window_).PickFolder(title);
 }
 
-void frmConexionBaseDeDatos::cboProviders_Click() {
-  discovery::cboProviders_Click(*this, services_.applications);
-}
-
-void frmConexionBaseDeDatos::cboServidor_Click() {
-  discovery::cboServidor_Click(*this, services_.connections, services_.logins,
-                               services_.applicationTitle);
-}
-
-void frmConexionBaseDeDatos::cmdExaminar_Click() {
-  Win32FolderPicker picker(window_);
-  discovery::cmdExaminar_Click(*this, picker);
-}
-
-bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  const bool succeeded = form::cmdAceptar_Click(*this, services_);
-  if (!succeeded) failureReported_ = true;
-  return succeeded;
-}
-
-void frmConexionBaseDeDatos::cmdCancelar_Click() {
+void frmConexionBaseDeDatos::Close() {
   if (window_ != nullptr) SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
@@ -315,7 +291,7 @@ int frmConexionBaseDeDatos::Run() {
   SetFocus(Control(kIdProviders));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
-  return failureReported_ ? kExitBackupFailed : static_cast<int>(message.wParam);
+  return controller_.FailureReported() ? kExitBackupFailed : static_cast<int>(message.wParam);
 }
 
 void frmConexionBaseDeDatos::Dispatch(MSG& message) {
@@ -334,11 +310,6 @@ void frmConexionBaseDeDatos::DoEvents() {
     }
     Dispatch(message);
   }
-}
-
-void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
-  programEnded_ = true;
-  exitStatus_ = exitStatus;
 }
 
 std::string frmConexionBaseDeDatos::InstalacionCaption() {
@@ -362,21 +333,13 @@ void frmConexionBaseDeDatos::RepaintInstalacion() {
                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
-  SendMessageW(Control(kIdProviders), CB_SETCURSEL,
-               static_cast<WPARAM>(form::ProviderEntryIndex(description)), 0);
-  cboProviders_Click();
-}
-
-std::string frmConexionBaseDeDatos::ProviderText() {
-  const HWND list = Control(kIdProviders);
-  const auto index = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
-  return index == CB_ERR ? std::string() : ItemText(list, index);
-}
-
-int frmConexionBaseDeDatos::ProviderSelectedIndex() {
+int frmConexionBaseDeDatos::ProviderIndex() {
   const auto index = static_cast<int>(SendMessageW(Control(kIdProviders), CB_GETCURSEL, 0, 0));
   return index == CB_ERR ? -1 : index;
+}
+
+void frmConexionBaseDeDatos::SetProviderIndex(int index) {
+  SendMessageW(Control(kIdProviders), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 std::string frmConexionBaseDeDatos::ControlText(int id) const {

@@ -58,7 +58,7 @@ class BackupRunTest : public ::testing::Test {
 
   bool Run() {
     BackupRun run(host, registro, userSettings, connections, clock, logins, kApplication);
-    return run.cmdAceptar_Click();
+    return run.Run();
   }
 
   // Makes every call of the host, the connections and the registry go into one log.
@@ -373,7 +373,7 @@ TEST_F(BackupRunTest, OverflowWhileStoringIsReportedAfterTheBackupWasMade) {
 TEST_F(BackupRunTest, CommandTimeoutCanBeLoweredForTests) {
   BackupRun run(host, registro, userSettings, connections, clock, logins, kApplication, 3);
 
-  EXPECT_TRUE(run.cmdAceptar_Click());
+  EXPECT_TRUE(run.Run());
 
   EXPECT_THAT(Only(connections.calls(), "1:SetCommandTimeout"),
               ElementsAre("1:SetCommandTimeout(3)"));

@@ -35,7 +35,7 @@ class FormLoadTest : public testing::Test {
   }
 
   void Load(const std::string& argumentText = "") {
-    Form_Load(host, StartupServices{registro, userSettings, kApplication, argumentText});
+    LoadForm(host, StartupServices{registro, userSettings, kApplication, argumentText});
   }
 
   support::MemoryRegistry memory;
@@ -224,7 +224,7 @@ TEST_F(FormLoadTest, ASingleBlankServerCountsAsPresent) {
   BlankServerHost blank;
   blank.server = " ";
 
-  Form_Load(blank, StartupServices{registro, userSettings, kApplication, "EJECUCIONAUTOMATICA"});
+  LoadForm(blank, StartupServices{registro, userSettings, kApplication, "EJECUCIONAUTOMATICA"});
 
   EXPECT_THAT(blank.calls, Contains("RunBackup"));
 }
