@@ -11,21 +11,31 @@ HeadlessForm::HeadlessForm(const form::DialogServices& services, MessageOutput m
     : messages_(std::move(messages)),
       applicationName_(services.applicationName),
       controller_(*this, services) {
-  // The controls' values at design time, as a window starts with them.
+  // The controls' content at design time, as a window starts with it.
   const form::DialogState designTime;
-  instalacionCaption_ = designTime.instalacionCaption;
-  providerIndex_ = designTime.providerIndex;
-  serverText_ = designTime.serverText;
-  databaseText_ = designTime.databaseText;
-  destinationText_ = designTime.destinationText;
+  texts_[form::Control::lblInstalacion] = designTime.instalacionCaption;
+  texts_[form::Control::cboServidor] = designTime.serverText;
+  texts_[form::Control::txtBaseDeDatos] = designTime.databaseText;
+  texts_[form::Control::txtDestino] = designTime.destinationText;
+  indices_[form::Control::cboProviders] = designTime.providerIndex;
 }
 
-std::string HeadlessForm::ServerItem(int index) {
-  return serverItems_.at(static_cast<std::size_t>(index));
+int HeadlessForm::ListIndex(form::Control list) {
+  const auto found = indices_.find(list);
+  return found == indices_.end() ? -1 : found->second;
 }
 
-void HeadlessForm::AppendServerItems(const std::vector<std::string>& names) {
-  serverItems_.insert(serverItems_.end(), names.begin(), names.end());
+int HeadlessForm::ListCount(form::Control list) {
+  return static_cast<int>(items_[list].size());
+}
+
+std::string HeadlessForm::ListItem(form::Control list, int index) {
+  return items_[list].at(static_cast<std::size_t>(index));
+}
+
+void HeadlessForm::AppendListItems(form::Control list, const std::vector<std::string>& items) {
+  std::vector<std::string>& held = items_[list];
+  held.insert(held.end(), items.begin(), items.end());
 }
 
 void HeadlessForm::ShowMessage(const std::string& text, MessageIcon icon,

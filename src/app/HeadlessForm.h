@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,22 +26,15 @@ class HeadlessForm final : public form::FormView {
 
  private:
   // FormView
-  std::string InstalacionCaption() override { return instalacionCaption_; }
-  void SetInstalacionCaption(const std::string& caption) override { instalacionCaption_ = caption; }
-  void RepaintInstalacion() override {}
-  int ProviderIndex() override { return providerIndex_; }
-  void SetProviderIndex(int index) override { providerIndex_ = index; }
-  void SetServidorLabelEnabled(bool) override {}
-  void SetServidorEnabled(bool) override {}
-  std::string ServerText() override { return serverText_; }
-  void SetServerText(const std::string& text) override { serverText_ = text; }
-  int ServerItemCount() override { return static_cast<int>(serverItems_.size()); }
-  std::string ServerItem(int index) override;
-  void AppendServerItems(const std::vector<std::string>& names) override;
-  std::string DatabaseText() override { return databaseText_; }
-  void SetDatabaseText(const std::string& text) override { databaseText_ = text; }
-  std::string DestinationText() override { return destinationText_; }
-  void SetDestinationText(const std::string& text) override { destinationText_ = text; }
+  std::string Text(form::Control control) override { return texts_[control]; }
+  void SetText(form::Control control, const std::string& text) override { texts_[control] = text; }
+  void SetEnabled(form::Control, bool) override {}
+  void RepaintControl(form::Control) override {}
+  int ListIndex(form::Control list) override;
+  void SetListIndex(form::Control list, int index) override { indices_[list] = index; }
+  int ListCount(form::Control list) override;
+  std::string ListItem(form::Control list, int index) override;
+  void AppendListItems(form::Control list, const std::vector<std::string>& items) override;
   void SetPointer(Pointer) override {}
   void SetApplicationPointer(Pointer) override {}
   void Repaint() override {}
@@ -54,12 +48,9 @@ class HeadlessForm final : public form::FormView {
 
   MessageOutput messages_;
   std::string applicationName_;
-  std::string instalacionCaption_;
-  int providerIndex_;
-  std::vector<std::string> serverItems_;
-  std::string serverText_;
-  std::string databaseText_;
-  std::string destinationText_;
+  std::map<form::Control, std::string> texts_;
+  std::map<form::Control, int> indices_;
+  std::map<form::Control, std::vector<std::string>> items_;
   form::FormController controller_;
 };
 

@@ -232,9 +232,7 @@ void frmConexionBaseDeDatos::CreateControls() {
   UseHighlightColour();
   DescribeControls();
   FitCaptions();
-  for (QLabel* autoSized : {lblInstalacion, Label1, lblUsuario, lblMensaje}) {
-    autoSized->adjustSize();
-  }
+  for (QLabel* autoSized : AutoSizedLabels()) autoSized->adjustSize();
 
   QWidget* const tabOrder[] = {cboProviders, cboServidor, txtBaseDeDatos, txtDestino,
                                cmdExaminar,  cmdAceptar,  cmdCancelar};
@@ -350,79 +348,93 @@ void frmConexionBaseDeDatos::ConnectEvents() {
   connect(cmdCancelar, &QPushButton::clicked, this, [this] { controller_.cmdCancelar_Click(); });
 }
 
-int frmConexionBaseDeDatos::ProviderIndex() {
-  return cboProviders->currentIndex();
+std::array<QLabel*, 4> frmConexionBaseDeDatos::AutoSizedLabels() const {
+  return {lblInstalacion, Label1, lblUsuario, lblMensaje};
 }
 
-void frmConexionBaseDeDatos::SetProviderIndex(int index) {
-  cboProviders->setCurrentIndex(index);
+QWidget* frmConexionBaseDeDatos::Widget(form::Control control) const {
+  switch (control) {
+    case form::Control::lblInstalacion:
+      return lblInstalacion;
+    case form::Control::cboProviders:
+      return cboProviders;
+    case form::Control::lblServidor:
+      return lblServidor;
+    case form::Control::cboServidor:
+      return cboServidor;
+    case form::Control::txtBaseDeDatos:
+      return txtBaseDeDatos;
+    case form::Control::txtDestino:
+      return txtDestino;
+  }
+  return nullptr;
 }
 
-std::string frmConexionBaseDeDatos::ServerText() {
-  return cboServidor->currentText().toStdString();
+QComboBox* frmConexionBaseDeDatos::List(form::Control list) const {
+  return qobject_cast<QComboBox*>(Widget(list));
 }
 
-void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
-  cboServidor->setEditText(Q(text));
+std::string frmConexionBaseDeDatos::Text(form::Control control) {
+  QWidget* const widget = Widget(control);
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  if (auto* box = qobject_cast<QLineEdit*>(widget)) return box->text().toStdString();
+  if (auto* list = qobject_cast<QComboBox*>(widget)) return list->currentText().toStdString();
+  return {};
 }
 
-int frmConexionBaseDeDatos::ServerItemCount() {
-  return cboServidor->count();
+void frmConexionBaseDeDatos::SetText(form::Control control, const std::string& text) {
+  QWidget* const widget = Widget(control);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(Q(text));
+    const auto autoSized = AutoSizedLabels();
+    if (std::find(autoSized.begin(), autoSized.end(), label) != autoSized.end()) {
+      label->adjustSize();
+    }
+  } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+    box->setText(Q(text));
+  } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+    list->setEditText(Q(text));
+  }
 }
 
-std::string frmConexionBaseDeDatos::ServerItem(int index) {
-  return cboServidor->itemText(index).toStdString();
+void frmConexionBaseDeDatos::SetEnabled(form::Control control, bool enabled) {
+  Widget(control)->setEnabled(enabled);
 }
 
-void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& names) {
+void frmConexionBaseDeDatos::RepaintControl(form::Control control) {
+  Widget(control)->repaint();
+}
+
+int frmConexionBaseDeDatos::ListIndex(form::Control list) {
+  return List(list)->currentIndex();
+}
+
+void frmConexionBaseDeDatos::SetListIndex(form::Control list, int index) {
+  List(list)->setCurrentIndex(index);
+}
+
+int frmConexionBaseDeDatos::ListCount(form::Control list) {
+  return List(list)->count();
+}
+
+std::string frmConexionBaseDeDatos::ListItem(form::Control list, int index) {
+  return List(list)->itemText(index).toStdString();
+}
+
+void frmConexionBaseDeDatos::AppendListItems(form::Control control,
+                                             const std::vector<std::string>& names) {
+  QComboBox* const list = List(control);
   // Qt makes the first item of an empty list the current one and shows it in the field. The
   // field keeps its own text, so no item may be current either: otherwise the first Down
   // would step from that item to the second and the first could never be reached.
-  const QString text = cboServidor->currentText();
-  const bool firstItems = cboServidor->count() == 0;
+  const QString text = list->currentText();
+  const bool firstItems = list->count() == 0;
   QStringList items;
   items.reserve(static_cast<qsizetype>(names.size()));
   for (const std::string& name : names) items.append(Q(name));
-  cboServidor->addItems(items);
-  if (firstItems) cboServidor->setCurrentIndex(-1);
-  if (cboServidor->currentText() != text) cboServidor->setEditText(text);
-}
-
-void frmConexionBaseDeDatos::SetServidorLabelEnabled(bool enabled) {
-  lblServidor->setEnabled(enabled);
-}
-
-void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
-  cboServidor->setEnabled(enabled);
-}
-
-std::string frmConexionBaseDeDatos::DatabaseText() {
-  return txtBaseDeDatos->text().toStdString();
-}
-
-void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
-  txtBaseDeDatos->setText(Q(text));
-}
-
-std::string frmConexionBaseDeDatos::DestinationText() {
-  return txtDestino->text().toStdString();
-}
-
-void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
-  txtDestino->setText(Q(text));
-}
-
-std::string frmConexionBaseDeDatos::InstalacionCaption() {
-  return lblInstalacion->text().toStdString();
-}
-
-void frmConexionBaseDeDatos::SetInstalacionCaption(const std::string& caption) {
-  lblInstalacion->setText(Q(caption));
-  lblInstalacion->adjustSize();
-}
-
-void frmConexionBaseDeDatos::RepaintInstalacion() {
-  lblInstalacion->repaint();
+  list->addItems(items);
+  if (firstItems) list->setCurrentIndex(-1);
+  if (list->currentText() != text) list->setEditText(text);
 }
 
 // A control with a pointer of its own would show it over the window's hourglass, so while

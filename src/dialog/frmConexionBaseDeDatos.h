@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,22 +43,15 @@ class frmConexionBaseDeDatos : public QWidget, public form::FormView {
 
  private:
   // FormView
-  std::string InstalacionCaption() override;
-  void SetInstalacionCaption(const std::string& caption) override;
-  void RepaintInstalacion() override;
-  int ProviderIndex() override;
-  void SetProviderIndex(int index) override;
-  void SetServidorLabelEnabled(bool enabled) override;
-  void SetServidorEnabled(bool enabled) override;
-  std::string ServerText() override;
-  void SetServerText(const std::string& text) override;
-  int ServerItemCount() override;
-  std::string ServerItem(int index) override;
-  void AppendServerItems(const std::vector<std::string>& names) override;
-  std::string DatabaseText() override;
-  void SetDatabaseText(const std::string& text) override;
-  std::string DestinationText() override;
-  void SetDestinationText(const std::string& text) override;
+  std::string Text(form::Control control) override;
+  void SetText(form::Control control, const std::string& text) override;
+  void SetEnabled(form::Control control, bool enabled) override;
+  void RepaintControl(form::Control control) override;
+  int ListIndex(form::Control list) override;
+  void SetListIndex(form::Control list, int index) override;
+  int ListCount(form::Control list) override;
+  std::string ListItem(form::Control list, int index) override;
+  void AppendListItems(form::Control list, const std::vector<std::string>& items) override;
   void SetPointer(Pointer pointer) override;
   void SetApplicationPointer(Pointer pointer) override;
   void Repaint() override { repaint(); }
@@ -75,6 +69,10 @@ class frmConexionBaseDeDatos : public QWidget, public form::FormView {
   // window cannot be closed, until the statement has ended. Its failure is raised here.
   void RunStatement(const std::function<void()>& statement) override;
 
+  QWidget* Widget(form::Control control) const;
+  QComboBox* List(form::Control list) const;
+  // The labels that take the size of their caption.
+  std::array<QLabel*, 4> AutoSizedLabels() const;
   void UseHighlightColour();
   void DescribeControls();
   void FitCaptions();

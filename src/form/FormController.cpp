@@ -22,7 +22,7 @@ void FormController::TakeOver(const DialogState& loaded) {
   mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
   SetInstalacionCaption(loaded.instalacionCaption);
   // The selection's effects already took place in the start-up that left this state.
-  view_.SetProviderIndex(loaded.providerIndex);
+  view_.SetListIndex(Control::cboProviders, loaded.providerIndex);
   SetServidorLabelEnabled(loaded.servidorLabelEnabled);
   SetServidorEnabled(loaded.servidorEnabled);
   AppendServerItems(loaded.serverItems);
@@ -36,15 +36,14 @@ DialogState FormController::State() {
   state.numeroDeInstalacion = mbytNumeroDeInstalacion;
   state.claveRegistro = mstrClaveRegistro;
   state.ejecucionAutomatica = mblnEjecucionAutomatica;
-  state.instalacionCaption = view_.InstalacionCaption();
-  state.providerIndex = view_.ProviderIndex();
+  state.instalacionCaption = InstalacionCaption();
+  state.providerIndex = ProviderSelectedIndex();
   state.servidorLabelEnabled = servidorLabelEnabled_;
   state.servidorEnabled = servidorEnabled_;
-  for (int i = 0; i < view_.ServerItemCount(); ++i)
-    state.serverItems.push_back(view_.ServerItem(i));
-  state.serverText = view_.ServerText();
-  state.databaseText = view_.DatabaseText();
-  state.destinationText = view_.DestinationText();
+  for (int i = 0; i < ServerItemCount(); ++i) state.serverItems.push_back(ServerItem(i));
+  state.serverText = ServerText();
+  state.databaseText = DatabaseText();
+  state.destinationText = DestinationText();
   return state;
 }
 
@@ -74,7 +73,7 @@ void FormController::cmdCancelar_Click() {
 }
 
 void FormController::ApplyProvider(const std::string& description) {
-  view_.SetProviderIndex(ProviderEntryIndex(description));
+  view_.SetListIndex(Control::cboProviders, ProviderEntryIndex(description));
   cboProviders_Click();
 }
 
@@ -84,7 +83,7 @@ void FormController::EndProgram(int exitStatus) {
 }
 
 std::string FormController::ProviderText() {
-  const int index = view_.ProviderIndex();
+  const int index = ProviderSelectedIndex();
   return index < 0 || static_cast<std::size_t>(index) >= kProviderEntries.size()
              ? std::string()
              : kProviderEntries[static_cast<std::size_t>(index)];
@@ -92,12 +91,12 @@ std::string FormController::ProviderText() {
 
 void FormController::SetServidorLabelEnabled(bool enabled) {
   servidorLabelEnabled_ = enabled;
-  view_.SetServidorLabelEnabled(enabled);
+  view_.SetEnabled(Control::lblServidor, enabled);
 }
 
 void FormController::SetServidorEnabled(bool enabled) {
   servidorEnabled_ = enabled;
-  view_.SetServidorEnabled(enabled);
+  view_.SetEnabled(Control::cboServidor, enabled);
 }
 
 }  // namespace torvane::form

@@ -60,21 +60,27 @@ class FormController final : public startup::StartupHost,
   void SetNumeroDeInstalacion(std::uint8_t number) override { mbytNumeroDeInstalacion = number; }
   void SetClaveRegistro(const std::string& path) override { mstrClaveRegistro = path; }
   void SetEjecucionAutomatica(bool value) override { mblnEjecucionAutomatica = value; }
-  std::string InstalacionCaption() override { return view_.InstalacionCaption(); }
+  std::string InstalacionCaption() override { return view_.Text(Control::lblInstalacion); }
   void SetInstalacionCaption(const std::string& caption) override {
-    view_.SetInstalacionCaption(caption);
+    view_.SetText(Control::lblInstalacion, caption);
   }
-  void RepaintInstalacion() override { view_.RepaintInstalacion(); }
+  void RepaintInstalacion() override { view_.RepaintControl(Control::lblInstalacion); }
   void SetApplicationPointer(Pointer pointer) override { view_.SetApplicationPointer(pointer); }
   // Selects the entry equal to the text and raises its Click; raises a Failure and changes
   // nothing when no entry equals it.
   void ApplyProvider(const std::string& description) override;
-  void SetServerText(const std::string& text) override { view_.SetServerText(text); }
-  void SetDestinationText(const std::string& text) override { view_.SetDestinationText(text); }
-  void SetDatabaseText(const std::string& text) override { view_.SetDatabaseText(text); }
-  std::string ServerText() override { return view_.ServerText(); }
-  std::string DestinationText() override { return view_.DestinationText(); }
-  std::string DatabaseText() override { return view_.DatabaseText(); }
+  void SetServerText(const std::string& text) override {
+    view_.SetText(Control::cboServidor, text);
+  }
+  void SetDestinationText(const std::string& text) override {
+    view_.SetText(Control::txtDestino, text);
+  }
+  void SetDatabaseText(const std::string& text) override {
+    view_.SetText(Control::txtBaseDeDatos, text);
+  }
+  std::string ServerText() override { return view_.Text(Control::cboServidor); }
+  std::string DestinationText() override { return view_.Text(Control::txtDestino); }
+  std::string DatabaseText() override { return view_.Text(Control::txtBaseDeDatos); }
   bool RunBackup() override { return cmdAceptar_Click(); }
   void EndProgram(int exitStatus) override;
 
@@ -88,13 +94,13 @@ class FormController final : public startup::StartupHost,
   }
 
   // ServerDiscoveryHost
-  int ProviderSelectedIndex() override { return view_.ProviderIndex(); }
+  int ProviderSelectedIndex() override { return view_.ListIndex(Control::cboProviders); }
   void SetServidorLabelEnabled(bool enabled) override;
   void SetServidorEnabled(bool enabled) override;
-  int ServerItemCount() override { return view_.ServerItemCount(); }
-  std::string ServerItem(int index) override { return view_.ServerItem(index); }
+  int ServerItemCount() override { return view_.ListCount(Control::cboServidor); }
+  std::string ServerItem(int index) override { return view_.ListItem(Control::cboServidor, index); }
   void AppendServerItems(const std::vector<std::string>& names) override {
-    view_.AppendServerItems(names);
+    view_.AppendListItems(Control::cboServidor, names);
   }
 
   // FolderChooserHost

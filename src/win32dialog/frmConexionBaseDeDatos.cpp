@@ -31,6 +31,24 @@ const ControlSpec& Spec(int id) {
   return kControls.front();
 }
 
+int IdOf(form::Control control) {
+  switch (control) {
+    case form::Control::lblInstalacion:
+      return kIdInstalacion;
+    case form::Control::cboProviders:
+      return kIdProviders;
+    case form::Control::lblServidor:
+      return kIdLblServidor;
+    case form::Control::cboServidor:
+      return kIdServidor;
+    case form::Control::txtBaseDeDatos:
+      return kIdBaseDeDatos;
+    case form::Control::txtDestino:
+      return kIdDestino;
+  }
+  return 0;
+}
+
 int Pixels(int twips, unsigned dpi) {
   return MulDiv(twips, static_cast<int>(dpi), 1440);
 }
@@ -93,6 +111,10 @@ frmConexionBaseDeDatos::~frmConexionBaseDeDatos() {
 
 HWND frmConexionBaseDeDatos::Control(int id) const {
   return window_ == nullptr ? nullptr : GetDlgItem(window_, id);
+}
+
+HWND frmConexionBaseDeDatos::Control(form::Control control) const {
+  return Control(IdOf(control));
 }
 
 void frmConexionBaseDeDatos::CreateControls() {
@@ -312,36 +334,6 @@ void frmConexionBaseDeDatos::DoEvents() {
   }
 }
 
-std::string frmConexionBaseDeDatos::InstalacionCaption() {
-  const HWND label = Control(kIdInstalacion);
-  const int length = GetWindowTextLengthW(label);
-  std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(label, caption.data(), length + 1);
-  caption.resize(static_cast<std::size_t>(length));
-  return Utf8(caption);
-}
-
-void frmConexionBaseDeDatos::SetInstalacionCaption(const std::string& caption) {
-  const HWND label = Control(kIdInstalacion);
-  SetWindowTextW(label, Wide(caption).c_str());
-  const ControlSpec& spec = Spec(kIdInstalacion);
-  SizeToCaption(label, Pixels(spec.left, dpi_), Pixels(spec.top, dpi_));
-}
-
-void frmConexionBaseDeDatos::RepaintInstalacion() {
-  RedrawWindow(Control(kIdInstalacion), nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-int frmConexionBaseDeDatos::ProviderIndex() {
-  const auto index = static_cast<int>(SendMessageW(Control(kIdProviders), CB_GETCURSEL, 0, 0));
-  return index == CB_ERR ? -1 : index;
-}
-
-void frmConexionBaseDeDatos::SetProviderIndex(int index) {
-  SendMessageW(Control(kIdProviders), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
 std::string frmConexionBaseDeDatos::ControlText(int id) const {
   const HWND control = Control(id);
   const int length = GetWindowTextLengthW(control);
@@ -355,50 +347,48 @@ void frmConexionBaseDeDatos::SetControlText(int id, const std::string& text) {
   SetWindowTextW(Control(id), Wide(text).c_str());
 }
 
-std::string frmConexionBaseDeDatos::ServerText() {
-  return ControlText(kIdServidor);
+std::string frmConexionBaseDeDatos::Text(form::Control control) {
+  return ControlText(IdOf(control));
 }
 
-void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
-  SetControlText(kIdServidor, text);
+void frmConexionBaseDeDatos::SetText(form::Control control, const std::string& text) {
+  const ControlSpec& spec = Spec(IdOf(control));
+  SetControlText(spec.id, text);
+  if (spec.kind == ControlKind::AutoSizedLabel) {
+    SizeToCaption(Control(spec.id), Pixels(spec.left, dpi_), Pixels(spec.top, dpi_));
+  }
 }
 
-std::string frmConexionBaseDeDatos::DestinationText() {
-  return ControlText(kIdDestino);
+void frmConexionBaseDeDatos::SetEnabled(form::Control control, bool enabled) {
+  EnableWindow(Control(control), enabled);
 }
 
-void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
-  SetControlText(kIdDestino, text);
+void frmConexionBaseDeDatos::RepaintControl(form::Control control) {
+  RedrawWindow(Control(control), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-std::string frmConexionBaseDeDatos::DatabaseText() {
-  return ControlText(kIdBaseDeDatos);
+int frmConexionBaseDeDatos::ListIndex(form::Control list) {
+  const auto index = static_cast<int>(SendMessageW(Control(list), CB_GETCURSEL, 0, 0));
+  return index == CB_ERR ? -1 : index;
 }
 
-void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
-  SetControlText(kIdBaseDeDatos, text);
+void frmConexionBaseDeDatos::SetListIndex(form::Control list, int index) {
+  SendMessageW(Control(list), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void frmConexionBaseDeDatos::SetServidorLabelEnabled(bool enabled) {
-  EnableWindow(Control(kIdLblServidor), enabled);
+int frmConexionBaseDeDatos::ListCount(form::Control list) {
+  return static_cast<int>(SendMessageW(Control(list), CB_GETCOUNT, 0, 0));
 }
 
-void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
-  EnableWindow(Control(kIdServidor), enabled);
-}
-
-int frmConexionBaseDeDatos::ServerItemCount() {
-  return static_cast<int>(SendMessageW(Control(kIdServidor), CB_GETCOUNT, 0, 0));
-}
-
-std::string frmConexionBaseDeDatos::ServerItem(int index) {
-  return ItemText(Control(kIdServidor), index);
+std::string frmConexionBaseDeDatos::ListItem(form::Control list, int index) {
+  return ItemText(Control(list), index);
 }
 
 // Appending to a combo box that has no sorting puts the item at the end and leaves the
 // field's text as it is.
-void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& names) {
-  const HWND list = Control(kIdServidor);
+void frmConexionBaseDeDatos::AppendListItems(form::Control control,
+                                             const std::vector<std::string>& names) {
+  const HWND list = Control(control);
   std::vector<std::wstring> items;
   items.reserve(names.size());
   std::size_t characters = 0;

@@ -38,22 +38,15 @@ class frmConexionBaseDeDatos final : public form::FormView {
 
  private:
   // FormView
-  std::string InstalacionCaption() override;
-  void SetInstalacionCaption(const std::string& caption) override;
-  void RepaintInstalacion() override;
-  int ProviderIndex() override;
-  void SetProviderIndex(int index) override;
-  void SetServidorLabelEnabled(bool enabled) override;
-  void SetServidorEnabled(bool enabled) override;
-  std::string ServerText() override;
-  void SetServerText(const std::string& text) override;
-  int ServerItemCount() override;
-  std::string ServerItem(int index) override;
-  void AppendServerItems(const std::vector<std::string>& names) override;
-  std::string DatabaseText() override;
-  void SetDatabaseText(const std::string& text) override;
-  std::string DestinationText() override;
-  void SetDestinationText(const std::string& text) override;
+  std::string Text(form::Control control) override;
+  void SetText(form::Control control, const std::string& text) override;
+  void SetEnabled(form::Control control, bool enabled) override;
+  void RepaintControl(form::Control control) override;
+  int ListIndex(form::Control list) override;
+  void SetListIndex(form::Control list, int index) override;
+  int ListCount(form::Control list) override;
+  std::string ListItem(form::Control list, int index) override;
+  void AppendListItems(form::Control list, const std::vector<std::string>& items) override;
   void SetPointer(Pointer pointer) override;
   void SetApplicationPointer(Pointer pointer) override;
   void Repaint() override;
@@ -77,6 +70,7 @@ class frmConexionBaseDeDatos final : public form::FormView {
   void Dispatch(tagMSG& message);
 
   HWND__* Control(int id) const;
+  HWND__* Control(form::Control control) const;
   std::string ControlText(int id) const;
   void SetControlText(int id, const std::string& text);
 
