@@ -12,7 +12,8 @@ namespace torvane::discovery {
 namespace {
 
 [[noreturn]] void Malformed(std::string_view entry) {
-  throw Failure(-1, std::string(kBadSsrpTarget) + "\"" + std::string(entry) + "\"", kSsrpSource);
+  throw Failure(kBadSsrpSettingNumber,
+                std::string(kBadSsrpTarget) + "\"" + std::string(entry) + "\"", kSsrpSource);
 }
 
 std::string_view Trim(std::string_view text) {

@@ -98,7 +98,7 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(form::DialogServices services)
   window_ =
       CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(form::kWindowTitle));
   if (window_ == nullptr) {
-    throw Failure(static_cast<std::int32_t>(GetLastError()), "No se pudo crear la ventana",
+    throw Failure(static_cast<std::int32_t>(GetLastError()), form::kWindowNotCreated,
                   "frmConexionBaseDeDatos");
   }
   CreateControls();
