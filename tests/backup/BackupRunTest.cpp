@@ -295,6 +295,21 @@ TEST_F(BackupRunTest, LoginsThatCannotBeLoadedAreReportedBeforeAnyAttempt) {
   EXPECT_EQ(connections.attempts(), 0);
 }
 
+TEST_F(BackupRunTest, BothAttemptsTakeTheirLoginsFromOneReading) {
+  int readings = 0;
+  logins = [&readings] {
+    ++readings;
+    return dbaccess::Logins{{"sa", "pw1"}, {"sistema", "pw2"}};
+  };
+  connections.FailOn(1, ConnectionOp::Open, LoginFailed("sa"));
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_EQ(readings, 1);
+  EXPECT_THAT(Only(connections.calls(), "2:SetConnectionString"),
+              ElementsAre("2:SetConnectionString(" + kFallback + ")"));
+}
+
 // What the queued events do to the fields in step 3 reaches every later step: the fallback
 // string, the statement, the path and the stored values read the fields again.
 TEST_F(BackupRunTest, FieldsAreReadAgainAfterTheQueuedEventsRan) {
