@@ -49,7 +49,10 @@ bool BackupRun::cmdAceptar_Click() {
     host_.Repaint();
     host_.DoEvents();
 
-    if (!FirstAttempt(connection, connectionString)) {
+    const bool firstSucceeded = FirstAttempt(connection, connectionString);
+    // The connection made its own copy and wiped it after the attempt.
+    Wipe(connectionString);
+    if (!firstSucceeded) {
       if (connection) {
         if (connection->State() != dbaccess::kStateClosed) connection->Close();
         connection.reset();

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
-#include <memory>
 #include <fstream>
+#include <future>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,8 +244,7 @@ TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
     ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOProvider", kSqlServer);
     ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer",
                               servers.back()->serverAddress());
-    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource",
-                              "Torvane2k");
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", "Torvane2k");
     settings::UserSettings(ownHive).SaveSetting(kApplication, "Configuracion", "Destino",
                                                 servers.back()->backupFolder().string() + "/");
     runs.push_back(std::async(std::launch::async, [this, ownHives] {
@@ -473,6 +472,22 @@ TEST_F(UnattendedRun, ControlCharactersFromTheServerAreShownEscaped) {
             "Cannot open database \"Torv\\x1B[2J\\x07\\x0Atorvane-copia: Copia de base de datos "
             "exitosa\" requested by the login. The login failed. (4060)\n"
             "FreeTDS, SQL Server\n");
+}
+
+// The same for the characters that change how the text around them shows: the report cannot
+// be made to read backwards, or to break its line where the terminal or the journal sees none.
+TEST_F(UnattendedRun, FormatCharactersFromTheServerAreShownEscaped) {
+  Store(standin.serverAddress(), "Torv\u202Etxt.exe\u2066x\u2069\u2028\uFEFF\u200B", Destination());
+
+  const ProgramResult result =
+      RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"}, Environment());
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "<3>torvane-copia: Se obtuvo el siguiente error: \n"
+            "<3>Cannot open database \"Torv\\u202Etxt.exe\\u2066x\\u2069\\u2028\\uFEFF"
+            "\\u200B\" requested by the login. The login failed. (4060)\n"
+            "<3>FreeTDS, SQL Server\n");
 }
 
 TEST_F(UnattendedRun, TheWordWithASecondArgumentIsAnInteractiveStart) {
