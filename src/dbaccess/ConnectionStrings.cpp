@@ -68,13 +68,6 @@ std::string WithLogin(const std::vector<std::string>& head, const Login& login, 
   return out;
 }
 
-std::string ServerDatabaseLogin(const std::string& provider, const std::string& server,
-                                const std::string& database, const Login& login) {
-  return WithLogin(
-      {"Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database)},
-      login, ";");
-}
-
 }  // namespace
 
 bool IsSqlServerProvider(const std::string& providerDescription) {
@@ -85,14 +78,11 @@ std::string ProviderValue(const std::string& providerDescription) {
   return IsSqlServerProvider(providerDescription) ? kSqlServerProvider : "";
 }
 
-std::string PrimaryConnectionString(const std::string& provider, const std::string& server,
-                                    const std::string& database, const Login& login) {
-  return ServerDatabaseLogin(provider, server, database, login);
-}
-
-std::string FallbackConnectionString(const std::string& provider, const std::string& server,
+std::string DatabaseConnectionString(const std::string& provider, const std::string& server,
                                      const std::string& database, const Login& login) {
-  return ServerDatabaseLogin(provider, server, database, login);
+  return WithLogin(
+      {"Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database)},
+      login, ";");
 }
 
 std::string ServerOnlyConnectionString(const std::string& server, const Login& login) {
