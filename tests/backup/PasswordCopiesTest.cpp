@@ -150,7 +150,7 @@ TEST_P(PasswordCopiesTest, NoCopyOfThePasswordLivesThroughTheBackupOrIsFreedUnwi
       "torvane-copia");
 
   gWatching = true;
-  const bool succeeded = run.cmdAceptar_Click();
+  const bool succeeded = run.Run();
   gWatching = false;
 
   ASSERT_TRUE(succeeded) << (host.messages().empty() ? "" : host.messages().front().text);
