@@ -223,10 +223,16 @@ TEST_F(CredentialsFileTest, AFileLargerThanTheLimitIsRefusedWithASentence) {
   while (atLimit.size() + 1024 < kLimit) atLimit += "; " + std::string(1021, '-') + "\n";
   atLimit += "; " + std::string(kLimit - atLimit.size() - 3, '-') + "\n";
   ASSERT_EQ(atLimit.size(), kLimit);
-  const std::string accepted = Write(atLimit, kOwner, "limit.ini");
+  // Bytes as they are: a text stream on Windows would make each line feed two.
+  const auto writeBytes = [&](const std::string& content, const char* name) {
+    const std::string path = Write("", kOwner, name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  };
+  const std::string accepted = writeBytes(atLimit, "limit.ini");
   EXPECT_EQ(LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", accepted}})).primary.user, "admin");
 
-  const std::string path = Write(atLimit + "\n", kOwner);
+  const std::string path = writeBytes(atLimit + "\n", "over.ini");
   try {
     LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}}));
     FAIL() << "accepted";
