@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "backup/BackupMessages.h"
 #include "common/StandardError.h"
 #include "form/BackupClick.h"
 #include "startup/FormLoad.h"
@@ -87,6 +88,17 @@ void HeadlessForm::LogSuccess(const std::string& text) {
   if (StandardErrorIsJournal()) {
     WriteToStandardError(services_.applicationName, text, MessageIcon::Information);
   }
+}
+// One line at each tenth reached, and like the success line only in the journal.
+void HeadlessForm::ShowProgress(int percent) {
+  const int tenths = percent / 10;
+  if (tenths <= loggedTenths_ || !StandardErrorIsJournal()) return;
+  loggedTenths_ = tenths;
+  WriteToStandardError(services_.applicationName, backup::ProgressText(tenths * 10),
+                       MessageIcon::Information);
+}
+void HeadlessForm::EndProgress() {
+  loggedTenths_ = 0;
 }
 int HeadlessForm::ProviderSelectedIndex() {
   return state_.providerIndex;

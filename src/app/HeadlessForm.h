@@ -57,6 +57,8 @@ class HeadlessForm final : public startup::StartupHost,
   std::string ClaveRegistro() override;
   bool EjecucionAutomatica() override;
   void LogSuccess(const std::string& text) override;
+  void ShowProgress(int percent) override;
+  void EndProgress() override;
   int ProviderSelectedIndex() override;
   void SetServidorLabelEnabled(bool enabled) override;
   void SetServidorEnabled(bool enabled) override;
@@ -67,6 +69,9 @@ class HeadlessForm final : public startup::StartupHost,
   const form::DialogServices& services_;
   MessageOutput messages_;
   form::DialogState state_;
+  // The last tenth of the backup that went to the journal; written by the progress poll's
+  // thread only while the backup runs.
+  int loggedTenths_ = 0;
   bool programEnded_ = false;
   int exitStatus_ = 0;
 };
