@@ -279,7 +279,7 @@ TEST_F(UnattendedRun, UnderTheJournalASlowBackupLeavesALineAtEachTenthItReached)
               testing::StartsWith("<6>torvane-copia: Copia de base de datos exitosa: "));
   int previous = 0;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    EXPECT_THAT(lines[i], MatchesRegex("<6>torvane-copia: Copia en curso: [1-9]?0 %")) << i;
+    EXPECT_THAT(lines[i], MatchesRegex("<6>torvane-copia: Copia en curso: ([1-9]0|100) %")) << i;
     const int percent =
         std::atoi(lines[i].c_str() + std::string("<6>torvane-copia: Copia en curso: ").size());
     EXPECT_GT(percent, previous) << "each tenth once, rising";
