@@ -126,10 +126,10 @@ StandinConfig ParseConfig(const json& root) {
   Read(root, "dynamic_management_views", config.dynamicManagementViews);
   if (root.contains("faults")) {
     const json& faults = root.at("faults");
-    CheckKeys(
-        faults, "\"faults\"",
-        {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
-         "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms", "damage_backup"});
+    CheckKeys(faults, "\"faults\"",
+              {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
+               "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms",
+               "login_refusal_length", "damage_backup"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
@@ -138,6 +138,7 @@ StandinConfig ParseConfig(const json& root) {
     Read(faults, "damage_backup", config.faults.damageBackup);
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
     ReadDelay(faults, "trickle_login_ms", config.faults.trickleLoginMs);
+    ReadDelay(faults, "login_refusal_length", config.faults.loginRefusalLength);
   }
   config.encryption = ParseEncryption(root);
   if (root.contains("tls")) {
