@@ -102,7 +102,8 @@ class BackupProgressIntegrationTest : public ::testing::Test {
     return texts;
   }
 
-  std::string Target() const { return (standin->backupFolder() / kFileName).string(); }
+  // As the run writes it: the destination folder, then the name, whatever the platform.
+  std::string Target() const { return standin->backupFolder().string() + "/" + kFileName; }
 
   bool Stored() const {
     return registry.Value(settings::kHkeyLocalMachine, kDataKey, "ADOServer").has_value();
