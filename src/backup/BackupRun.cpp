@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <utility>
 
 #include "backup/BackupFile.h"
@@ -31,7 +32,7 @@ BackupRun::BackupRun(BackupHost& host, const settings::modRegistro& registro,
       applicationName_(std::move(applicationName)),
       commandTimeoutSeconds_(commandTimeoutSeconds) {}
 
-bool BackupRun::cmdAceptar_Click() {
+bool BackupRun::Run() {
   // Declared first so that it outlives the messages: whatever connection exists is dropped
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
@@ -39,6 +40,13 @@ bool BackupRun::cmdAceptar_Click() {
   try {
     userSettings_.SaveSetting(applicationName_, settings::layout::kDestinationSection,
                               settings::layout::kDestinationKey, host_.DestinationText());
+
+    // Read once, when first needed: both attempts take their login from the same reading.
+    std::optional<dbaccess::Logins> logins;
+    const auto loaded = [&]() -> const dbaccess::Logins& {
+      if (!logins) logins = logins_();
+      return *logins;
+    };
 
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
@@ -49,7 +57,7 @@ bool BackupRun::cmdAceptar_Click() {
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
       connectionString =
-          dbaccess::PrimaryConnectionString(provider, server, database, logins_().primary);
+          dbaccess::DatabaseConnectionString(provider, server, database, loaded().primary);
     }
 
     host_.SetPointer(Pointer::Busy);
@@ -63,7 +71,7 @@ bool BackupRun::cmdAceptar_Click() {
       }
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
-      fallback = dbaccess::FallbackConnectionString(provider, server, database, logins_().fallback);
+      fallback = dbaccess::DatabaseConnectionString(provider, server, database, loaded().fallback);
       connection = connections_.CreateConnection();
       OpenConnection(*connection, fallback);
     }
@@ -74,7 +82,7 @@ bool BackupRun::cmdAceptar_Click() {
     const std::string fileName = BackupFileName(clock_.Now());
     const std::string target = TargetPath(host_.DestinationText(), fileName);
     const std::string database = host_.DatabaseText();
-    const bool verify = VerifyBackupRequested(logins_().verifyBackup);
+    const bool verify = VerifyBackupRequested(loaded().verifyBackup);
     RunWithProgress(*connection, BackupStatement(database, target, verify), opened, database);
     if (verify) VerifyBackup(*connection, target, database);
     StoreConnectionValues();

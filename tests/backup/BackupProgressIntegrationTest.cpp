@@ -90,7 +90,7 @@ class BackupProgressIntegrationTest : public ::testing::Test {
           return logins;
         },
         kApplication);
-    return run.cmdAceptar_Click();
+    return run.Run();
   }
 
   std::vector<std::string> Batches(const std::string& start) const {
