@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "backup/BackupRun.h"
 #include "dbaccess/OdbcConnectionFactory.h"
@@ -103,16 +104,23 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kPrimaryPassword[] = "Kx7Primaria93-larga;{y}=para el montón";
-constexpr char kFallbackPassword[] = "Clave-sistema-1";
+constexpr char kFallbackPassword[] = "Kx7Primaria93-de respaldo}";
 
-// Looks at the copies when the backup statement starts: whatever lives then lives through it.
+// Looks at the copies when the backup statement starts, and again while it runs once the
+// progress poll has logged in with its own connection.
 class StatementHost : public support::RecordingBackupHost {
  public:
   void RunStatement(const std::function<void()>& statement) override {
-    liveAtStatement = LiveHolding();
+    liveAtStart = LiveHolding();
+    std::thread watcher([this] {
+      if (pollLoggedIn()) liveDuring = LiveHolding();
+    });
     statement();
+    watcher.join();
   }
-  int liveAtStatement = -1;
+  std::function<bool()> pollLoggedIn;
+  int liveAtStart = -1;
+  int liveDuring = -1;
 };
 
 struct CopiesCase {
@@ -128,6 +136,7 @@ TEST_P(PasswordCopiesTest, NoCopyOfThePasswordLivesThroughTheBackupOrIsFreedUnwi
     support::StandinOptions options;
     options.accounts = {{"sa", GetParam().primaryAccepted ? kPrimaryPassword : "otra"},
                         {"sistema", kFallbackPassword}};
+    options.backupDelayMs = 3000;
     return options;
   }());
   const fs::path hives = standin.directory() / "hives";
@@ -137,6 +146,11 @@ TEST_P(PasswordCopiesTest, NoCopyOfThePasswordLivesThroughTheBackupOrIsFreedUnwi
   const settings::UserSettings userSettings{hive};
   const support::FixedClock clock;
   StatementHost host;
+  host.pollLoggedIn = [&standin] {
+    return standin.WaitForEvent("batch", [](const nlohmann::json& event) {
+      return event.value("text", "").find("dm_exec_requests") != std::string::npos;
+    });
+  };
   host.provider = "Microsoft OLE DB Provider for SQL Server";
   host.server = standin.serverAddress();
   host.database = "Torvane2k";
@@ -154,8 +168,12 @@ TEST_P(PasswordCopiesTest, NoCopyOfThePasswordLivesThroughTheBackupOrIsFreedUnwi
   gWatching = false;
 
   ASSERT_TRUE(succeeded) << (host.messages().empty() ? "" : host.messages().front().text);
-  EXPECT_EQ(standin.events("login").size(), GetParam().primaryAccepted ? 1u : 2u);
-  EXPECT_EQ(host.liveAtStatement, 0) << "blocks that hold the password during the backup";
+  // The attempts, and the progress poll's own login.
+  EXPECT_EQ(standin.events("login").size(), GetParam().primaryAccepted ? 2u : 3u);
+  // One copy waits for the progress poll's login, a second into the backup; none is left
+  // once it has logged in.
+  EXPECT_EQ(host.liveAtStart, 1) << "blocks that hold the password when the backup starts";
+  EXPECT_EQ(host.liveDuring, 0) << "blocks that hold the password during the backup";
   EXPECT_EQ(gFreedHolding, 0) << "blocks freed with the password still in them";
 }
 
