@@ -1,5 +1,7 @@
 #include "app/SystemServices.h"
 
+#include "common/ApplicationName.h"
+#include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "discovery/SystemApplicationFactory.h"
 #include "form/DialogTexts.h"
@@ -9,7 +11,9 @@
 namespace torvane::app {
 
 SystemServices::SystemServices()
-    : registry_(settings::CreateSystemRegistry()),
+    : registry_(settings::CreateSystemRegistry([](const std::string& notice) {
+        WriteToStandardError(ApplicationName(), notice, MessageIcon::Warning);
+      })),
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,13 +71,14 @@ class HiveAccountsTest : public testing::Test {
   }
 
   // The machine-wide folder as earlier installations made it: writable by the operators'
-  // group, with a hive the group may write.
+  // group, with the hive handed back to root and closed to the group's writes, as the
+  // package's tmpfiles rule leaves it.
   void GroupWritableInstallation() const {
     fs::create_directory(machineFolder);
     ASSERT_EQ(::chown(machineFolder.c_str(), 0, kOperatorsGroup), 0);
     ASSERT_EQ(::chmod(machineFolder.c_str(), 02775), 0);
     WriteMachine("ADOServer", "servidor-real");
-    ASSERT_EQ(::chmod(machineHive.c_str(), 0664), 0);
+    ASSERT_EQ(::chmod(machineHive.c_str(), 0644), 0);
   }
 
   void WriteMachine(const std::string& name, const std::string& value) const {
@@ -117,6 +119,36 @@ TEST_F(HiveAccountsTest, AGroupMemberCannotChangeTheMachineWideValues) {
   });
 
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadMachine("ADOServer"), "servidor-real");
+}
+
+// A machine-wide hive that the operators' group may still write (as that earlier installation
+// left it) could have been changed by any of them: it is not read, for anyone, and not
+// written, not even by root, until an administrator closes it (as the credentials file of
+// the machine with the same mode is refused).
+TEST_F(HiveAccountsTest, AMachineHiveThatItsGroupMayWriteIsNeitherReadNorWritten) {
+  GroupWritableInstallation();
+  for (const mode_t mode : {mode_t{0664}, mode_t{0646}}) {
+    ASSERT_EQ(::chmod(machineHive.c_str(), mode), 0);
+    const std::string before = ReadFile(machineHive);
+    std::vector<std::string> notices;
+
+    settings::FileHive hive(machineHive, temp / "root-user.reg", {},
+                            [&](const std::string& notice) { notices.push_back(notice); });
+    const settings::modRegistro registro(hive, settings::NumberLocale{});
+    EXPECT_EQ(settings::ToText(
+                  registro.LeerValor(settings::kHkeyLocalMachine, kKey, "ADOServer")),
+              "")
+        << std::oct << mode;
+    registro.EscribirValor(settings::kHkeyLocalMachine, kKey, "ADOServer", "otro");
+    EXPECT_EQ(As(kOperator, [this] { return ReadMachine("ADOServer").empty() ? 0 : 1; }), 0);
+
+    EXPECT_EQ(ReadFile(machineHive), before);
+    ASSERT_EQ(notices.size(), 1u) << "told once, however often it is read";
+    EXPECT_THAT(notices[0], testing::HasSubstr("chmod 644"));
+    EXPECT_THAT(notices[0], testing::EndsWith(machineHive.string() + "."));
+  }
+  ASSERT_EQ(::chmod(machineHive.c_str(), 0644), 0);
   EXPECT_EQ(ReadMachine("ADOServer"), "servidor-real");
 }
 
@@ -212,7 +244,7 @@ TEST_F(HiveAccountsTest, RootLeavesNothingInTheOperatorsFolderThatStopsTheOperat
   Give(home, kOperator);
   const fs::path userHive = home / ".config" / "torvane2000" / "user.reg";
   {
-    settings::FileHive hive(machineHive, userHive);
+    settings::FileHive hive(machineHive, userHive, home);
     settings::UserSettings(hive).SaveSetting(kApplication, "Configuracion", "Destino", "/raiz/");
   }
   for (const fs::path& made : {home / ".config", home / ".config" / "torvane2000", userHive,

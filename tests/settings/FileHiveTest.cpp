@@ -611,7 +611,7 @@ TEST_F(FileHiveStore, AHiveLargerThanTheLimitIsRefusedWithItsOwnCode) {
   EXPECT_EQ(hive_.RegCreateKey(kHkeyLocalMachine, "Software\\Nueva", &key),
             winerror::kFileTooLarge);
   EXPECT_EQ(MachineText(), text);
-  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
+  EXPECT_EQ(Listing(folder_.path()), std::set<std::string>{"machine.reg"}) << "not even locked";
 }
 
 }  // namespace
