@@ -1,5 +1,6 @@
 #include "app/SystemServices.h"
 
+#include "app/RunWatchdog.h"
 #include "common/ApplicationName.h"
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
@@ -10,6 +11,16 @@
 
 namespace torvane::app {
 
+namespace {
+
+dbaccess::OdbcSettings ConnectionSettings() {
+  dbaccess::OdbcSettings settings = dbaccess::OdbcSettings::FromEnvironment();
+  settings.hangReport = StandardErrorHangReport();
+  return settings;
+}
+
+}  // namespace
+
 SystemServices::SystemServices()
     : registry_(settings::CreateSystemRegistry([](const std::string& notice) {
         WriteToStandardError(ApplicationName(), notice, MessageIcon::Warning);
@@ -17,6 +28,7 @@ SystemServices::SystemServices()
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),
+      connections_(ConnectionSettings()),
       applications_(discovery::MakeSystemApplicationFactory()) {}
 
 form::DialogServices SystemServices::For(const std::string& applicationName,
