@@ -19,6 +19,7 @@
 #include "settings/HiveText.h"
 #include "settings/SettingsMessages.h"
 #include "support/BackupFiles.h"
+#include "support/FileOpenCounter.h"
 #include "support/ForkedChild.h"
 #include "support/StandinProcess.h"
 
@@ -165,6 +166,24 @@ TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
   EXPECT_TRUE(standin.events("login").empty()) << "no login after the failed save";
   EXPECT_EQ(ReadFile(machineHive), machineBefore);
   EXPECT_EQ(ReadFile(userHive), userBefore);
+}
+
+// A nightly run stores again exactly the values it read: each hive is opened once, for the
+// values it reads, and neither is locked nor rewritten after the backup.
+class HiveReadTest : public HiveFaultTest {};
+
+TEST_F(HiveReadTest, ARunThatStoresWhatItReadOpensEachHiveOnceAndLocksNothing) {
+  for (const fs::path& hive : {machineHive, userHive}) fs::remove(hive.string() + ".lock");
+  support::FileOpenCounter machineOpens(temp / "machine");
+  support::FileOpenCounter userOpens(temp / "user");
+
+  const ProgramOutcome outcome = RunProgram(Launch());
+
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  EXPECT_EQ(machineOpens.Opens(), (std::map<std::string, int>{{"machine.reg", 1}}));
+  EXPECT_EQ(userOpens.Opens(), (std::map<std::string, int>{{"user.reg", 1}}));
+  EXPECT_THAT(ReadFile(machineHive), HasSubstr(kUntouchedMark));
 }
 
 fs::path RealPath(const fs::path& path) {
