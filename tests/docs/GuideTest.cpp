@@ -43,9 +43,8 @@ std::vector<std::string> FirstColumn(const std::string& text, const std::string&
   EXPECT_NE(at, lines.end()) << "no line starts with " << heading;
   if (at == lines.end()) return {};
   if (at->front() != '|') {
-    at = std::find_if(at, lines.end(), [](const std::string& line) {
-      return !line.empty() && line.front() == '|';
-    });
+    at = std::find_if(at, lines.end(),
+                      [](const std::string& line) { return !line.empty() && line.front() == '|'; });
   }
   std::vector<std::string> cells;
   for (auto row = at == lines.end() ? at : at + 1;
@@ -96,8 +95,8 @@ TEST_F(GuideTest, ItQuotesTheWindowsTextsAsTheProgramShowsThem) {
         "\"" + std::string(form::kSqlServerProvider) + "\"",
         "\"" + std::string(backup::kBackupSucceeded) + "\"",
         // The report's heading ends in a blank, which the guide's sample line leaves out.
-        std::string(backup::kErrorReportHeading).substr(
-            0, std::string(backup::kErrorReportHeading).find_last_not_of(' ') + 1)}) {
+        std::string(backup::kErrorReportHeading)
+            .substr(0, std::string(backup::kErrorReportHeading).find_last_not_of(' ') + 1)}) {
     EXPECT_NE(guide.find(text), std::string::npos) << text;
   }
 }
