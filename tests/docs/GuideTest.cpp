@@ -14,6 +14,7 @@
 
 #include "backup/BackupMessages.h"
 #include "form/DialogTexts.h"
+#include "settings/SettingsMessages.h"
 
 namespace {
 
@@ -87,17 +88,31 @@ TEST_F(GuideTest, ItsTableOfFieldsNamesEachFieldByTheCaptionOfTheWindow) {
   EXPECT_EQ(named, captions);
 }
 
-TEST_F(GuideTest, ItQuotesTheWindowsTextsAsTheProgramShowsThem) {
+// Blanks and line ends count as one blank, as in the rendered page.
+std::string Flowed(const std::string& text) {
+  std::string flowed;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!flowed.empty() && flowed.back() != ' ')) flowed += blank ? ' ' : c;
+  }
+  return flowed;
+}
+
+// A message that the program follows with a path or a name, without its closing ": ".
+std::string Lead(const std::string& message) {
+  return message.substr(0, message.find_last_not_of(": ") + 1);
+}
+
+TEST_F(GuideTest, ItQuotesTheProgramsTextsAsTheProgramShowsThem) {
+  const std::string page = Flowed(guide);
   for (const std::string& text :
        {std::string(form::kWindowTitle), "**" + WithoutAccessKey(form::kAcceptCaption) + "**",
         "**" + WithoutAccessKey(form::kCancelCaption) + "**",
         "**" + std::string(form::kBrowseCaption) + "**",
         "\"" + std::string(form::kSqlServerProvider) + "\"",
-        "\"" + std::string(backup::kBackupSucceeded) + "\"",
-        // The report's heading ends in a blank, which the guide's sample line leaves out.
-        std::string(backup::kErrorReportHeading)
-            .substr(0, std::string(backup::kErrorReportHeading).find_last_not_of(' ') + 1)}) {
-    EXPECT_NE(guide.find(text), std::string::npos) << text;
+        "\"" + std::string(backup::kBackupSucceeded) + "\"", Lead(backup::kErrorReportHeading),
+        Lead(settings::kHiveTooLarge), Lead(settings::kHiveWritableByOthers)}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
   }
 }
 
