@@ -44,6 +44,11 @@ struct Faults {
   bool neverAnswer = false;  // accept the connection, then read and answer nothing
   int answerDelayMs = 0;
   int trickleLoginMs = 0;  // the accepted login's answer one byte at a time, this far apart
+  // Every backup's device fails to open with this Windows error (2, 3, 5, 32, 112, ...), as
+  // SQL Server words it in 3201; 0: only the real file system's errors.
+  int backupOsError = 0;
+  // A failing backup sends only its closing 3013, without the message of its cause.
+  bool backupCauseWithheld = false;
 };
 
 // What the server answers in PRELOGIN, as SQL Server's settings make it answer: encryption

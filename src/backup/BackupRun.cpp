@@ -5,6 +5,7 @@
 #include "backup/BackupFile.h"
 #include "backup/BackupMessages.h"
 #include "backup/BackupStatement.h"
+#include "backup/FailureHint.h"
 #include "common/Wipe.h"
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
@@ -31,18 +32,21 @@ bool BackupRun::cmdAceptar_Click() {
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
   bool succeeded = false;
+  // The hint names the fields' values as the run read them.
+  HintContext hint;
   try {
+    hint.destination = host_.DestinationText();
     userSettings_.SaveSetting(applicationName_, settings::layout::kDestinationSection,
-                              settings::layout::kDestinationKey, host_.DestinationText());
+                              settings::layout::kDestinationKey, hint.destination);
 
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
     const WipeOnExit wipePrimary(connectionString);
     if (!provider.empty()) {
-      const std::string server = host_.ServerText();
-      const std::string database = host_.DatabaseText();
-      connectionString =
-          dbaccess::PrimaryConnectionString(provider, server, database, logins_().primary);
+      hint.server = host_.ServerText();
+      hint.database = host_.DatabaseText();
+      connectionString = dbaccess::PrimaryConnectionString(provider, hint.server, hint.database,
+                                                           logins_().primary);
     }
 
     host_.SetPointer(Pointer::Busy);
@@ -54,21 +58,30 @@ bool BackupRun::cmdAceptar_Click() {
         if (connection->State() != dbaccess::kStateClosed) connection->Close();
         connection.reset();
       }
-      const std::string server = host_.ServerText();
-      const std::string database = host_.DatabaseText();
+      hint.server = host_.ServerText();
+      hint.database = host_.DatabaseText();
+      const dbaccess::Login login = logins_().fallback;
+      hint.user = login.user;
+      hint.origin = login.origin;
       std::string fallback =
-          dbaccess::FallbackConnectionString(provider, server, database, logins_().fallback);
+          dbaccess::FallbackConnectionString(provider, hint.server, hint.database, login);
       const WipeOnExit wipeFallback(fallback);
       connection = connections_.CreateConnection();
+      hint.step = FailedStep::Connecting;
       OpenConnection(*connection, fallback);
+      hint.step = FailedStep::Other;
     }
 
     // One reading of the clock, so that a run at midnight cannot pair one day's date with
     // the next day's time.
     const std::string fileName = BackupFileName(clock_.Now());
-    const std::string target = TargetPath(host_.DestinationText(), fileName);
-    const std::string statement = BackupStatement(host_.DatabaseText(), target);
+    hint.destination = host_.DestinationText();
+    hint.database = host_.DatabaseText();
+    const std::string target = TargetPath(hint.destination, fileName);
+    const std::string statement = BackupStatement(hint.database, target);
+    hint.step = FailedStep::Statement;
     host_.RunStatement([&] { connection->Execute(statement, dbaccess::kOptionUnspecified); });
+    hint.step = FailedStep::Other;
     StoreConnectionValues();
 
     host_.SetPointer(Pointer::Default);
@@ -79,7 +92,7 @@ bool BackupRun::cmdAceptar_Click() {
     }
     succeeded = true;
   } catch (const Failure& failure) {
-    ReportError(failure);
+    ReportError(failure, std::move(hint), connection.get());
   }
   return succeeded;
 }
@@ -124,9 +137,32 @@ void BackupRun::StoreConnectionValues() {
   registro_.EscribirValor(root, key, settings::layout::kServerValue, host_.ServerText());
 }
 
-void BackupRun::ReportError(const Failure& failure) {
+void BackupRun::ReportError(const Failure& failure, HintContext hint,
+                            dbaccess::Connection* connection) {
+  if (connection != nullptr && hint.step == FailedStep::Statement &&
+      HintNamesServiceAccount(failure)) {
+    hint.serviceAccount = ServiceAccount(*connection);
+  }
   host_.SetPointer(Pointer::Default);
-  host_.ShowMessage(ErrorReportText(failure), MessageIcon::Error, applicationName_);
+  host_.ShowMessage(ErrorReportText(failure, FailureHint(failure, hint)), MessageIcon::Error,
+                    applicationName_);
+}
+
+// sys.dm_server_services shows the account only to a login with VIEW SERVER STATE; for any
+// other the hint goes without it.
+std::optional<std::string> BackupRun::ServiceAccount(dbaccess::Connection& connection) {
+  try {
+    const auto rows = connection.Execute(kServiceAccountQuery, dbaccess::kOptionUnspecified);
+    for (; !rows->Eof(); rows->MoveNext()) {
+      const auto name = rows->Field(kServiceNameColumn);
+      if (name && name->starts_with(kEngineServicePrefix)) {
+        return rows->Field(kServiceAccountColumn);
+      }
+    }
+  } catch (const Failure&) {
+    // The report stands without the account.
+  }
+  return std::nullopt;
 }
 
 }  // namespace torvane::backup

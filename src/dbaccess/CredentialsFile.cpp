@@ -33,7 +33,7 @@ namespace {
 
 }  // namespace
 
-Logins ParseCredentials(const std::string& text, Logins defaults) {
+Logins ParseCredentials(const std::string& text, Logins defaults, const LoginOrigin& fileOrigin) {
   Logins logins = std::move(defaults);
   Login* section = nullptr;
   bool connection = false;
@@ -76,9 +76,11 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
       }
     } else if (key == "user") {
       section->user = value;
+      section->origin = fileOrigin;
     } else if (key == "password") {
       Wipe(section->password);
       section->password = value;
+      section->origin = fileOrigin;
     } else {
       BadLine(number);
     }

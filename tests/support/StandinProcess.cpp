@@ -84,7 +84,9 @@ nlohmann::json StandinOptions::ToJson() const {
         {"backup_error_in_later_result", backupErrorInLaterResult},
         {"never_answer", neverAnswer},
         {"answer_delay_ms", answerDelayMs},
-        {"trickle_login_ms", trickleLoginMs}}},
+        {"trickle_login_ms", trickleLoginMs},
+        {"backup_os_error", backupOsError},
+        {"backup_cause_withheld", backupCauseWithheld}}},
   };
   for (const auto& account : accounts) {
     config["accounts"].push_back({{"user", account.user}, {"password", account.password}});
