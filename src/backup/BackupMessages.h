@@ -60,22 +60,27 @@ inline constexpr const char* kHintDatabaseMissing =
 // 18456, by where the refused login (the fallback login, whose failure the report shows) was
 // configured.
 inline constexpr const char* kHintLoginFromVariables =
-    "El servidor rechazó el usuario «{usuario}» o su contraseña, que dan las variables de "
+    "El servidor {servidor} rechazó el usuario «{usuario}» o su contraseña, que dan las variables "
+    "de "
     "entorno TORVANE_FALLBACK_USER y TORVANE_FALLBACK_PASSWORD: corríjalas donde se definen.";
 inline constexpr const char* kHintLoginFromNamedFile =
-    "El servidor rechazó el usuario «{usuario}» o su contraseña, que da la sección [fallback] "
+    "El servidor {servidor} rechazó el usuario «{usuario}» o su contraseña, que da la sección "
+    "[fallback] "
     "del archivo de credenciales que indica TORVANE_CREDENTIALS, {archivo}: corríjalos allí.";
 inline constexpr const char* kHintLoginFromUserFile =
-    "El servidor rechazó el usuario «{usuario}» o su contraseña, que da la sección [fallback] "
+    "El servidor {servidor} rechazó el usuario «{usuario}» o su contraseña, que da la sección "
+    "[fallback] "
     "del archivo de credenciales del usuario, {archivo}: corríjalos allí.";
 inline constexpr const char* kHintLoginFromMachineFile =
-    "El servidor rechazó el usuario «{usuario}» o su contraseña, que da la sección [fallback] "
+    "El servidor {servidor} rechazó el usuario «{usuario}» o su contraseña, que da la sección "
+    "[fallback] "
     "del archivo de credenciales de la máquina, {archivo}: corríjalos allí.";
 inline constexpr const char* kHintLoginBuiltIn =
-    "El servidor rechazó el usuario «{usuario}» sin contraseña: ni las variables "
+    "El servidor {servidor} rechazó el usuario «{usuario}» sin contraseña: ni las variables "
     "TORVANE_FALLBACK_USER y TORVANE_FALLBACK_PASSWORD ni un archivo de credenciales configuran "
     "este inicio de sesión.";
-// -2147467259 while connecting: a default instance (host or host,port), a named one.
+// -2147467259 while connecting: a default instance (host or host,port), a named one (also
+// after a time-out, since the driver waits that long for the SQL Server Browser).
 inline constexpr const char* kHintUnreachable =
     "No se pudo llegar al servidor {servidor} por el puerto TCP {puerto}: compruebe el nombre "
     "del servidor y el puerto, que SQL Server está en marcha y acepta conexiones TCP/IP, y que "

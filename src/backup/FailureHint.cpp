@@ -91,11 +91,15 @@ const char* LoginHint(dbaccess::LoginOriginKind kind) {
   return kHintLoginBuiltIn;
 }
 
+bool IsNamedInstance(const std::string& server) {
+  return server.find('\\') != std::string::npos;
+}
+
 // The server names as the operator writes them: "host\instance" is found through the SQL
 // Server Browser; "host,port" names its port; a bare host is a default instance on 1433.
 std::string UnreachableHint(const HintContext& context) {
   const std::string& server = context.server;
-  if (server.find('\\') != std::string::npos) return Compose(kHintUnreachableInstance, context);
+  if (IsNamedInstance(server)) return Compose(kHintUnreachableInstance, context);
   std::string port = std::to_string(kDefaultPort);
   if (const auto comma = server.rfind(','); comma != std::string::npos) {
     const auto first = server.find_first_not_of(' ', comma + 1);
@@ -146,7 +150,12 @@ std::optional<std::string> FailureHint(const Failure& failure, const HintContext
     case dbaccess::kErrorProviderNotFound:
       return std::string(kHintNoDriver);
     case dbaccess::kErrorTimeout:
-      if (context.step == FailedStep::Connecting) return Compose(kHintLoginTimeout, context);
+      // FreeTDS waits for the SQL Server Browser's answer until the login time-out.
+      if (context.step == FailedStep::Connecting) {
+        return Compose(
+            IsNamedInstance(context.server) ? kHintUnreachableInstance : kHintLoginTimeout,
+            context);
+      }
       if (context.step == FailedStep::Statement) return Compose(kHintStatementTimeout, context);
       return std::nullopt;
     case dbaccess::kErrorUnspecified:
