@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/BackupMessages.h"
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/ConnectionMessages.h"
 
@@ -24,7 +25,8 @@ constexpr int kAccessDenied = 5;  // the operating system's ERROR_ACCESS_DENIED
 constexpr int kDefaultPort = 1433;
 
 // Replaces each "{name}" of the template by its value; every value is the operator's own or
-// the server's, so nothing in a value is read as a placeholder again.
+// the server's, so nothing in a value is read as a placeholder again, and its line breaks
+// cannot start a line of the report's own.
 std::string Fill(std::string_view text,
                  const std::vector<std::pair<std::string_view, std::string>>& values) {
   std::string filled;
@@ -37,7 +39,7 @@ std::string Fill(std::string_view text,
     bool known = false;
     for (const auto& [key, value] : values) {
       if (key == name) {
-        filled += value;
+        filled += LineFeedsOnly(value);
         known = true;
       }
     }
