@@ -127,7 +127,7 @@ StandinConfig ParseConfig(const json& root) {
     CheckKeys(faults, "\"faults\"",
               {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
                "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms",
-               "backup_os_error", "backup_cause_withheld"});
+               "login_refusal_length", "backup_os_error", "backup_cause_withheld"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
@@ -135,6 +135,7 @@ StandinConfig ParseConfig(const json& root) {
     Read(faults, "never_answer", config.faults.neverAnswer);
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
     ReadDelay(faults, "trickle_login_ms", config.faults.trickleLoginMs);
+    ReadDelay(faults, "login_refusal_length", config.faults.loginRefusalLength);
     ReadDelay(faults, "backup_os_error", config.faults.backupOsError);
     Read(faults, "backup_cause_withheld", config.faults.backupCauseWithheld);
   }

@@ -112,10 +112,11 @@ inline constexpr const char* kHintNoDriver =
     "(FreeTDS; en Debian y Ubuntu, apt install tdsodbc) o msodbcsql18 (ODBC Driver 18 for SQL "
     "Server, de Microsoft).";
 #endif
-// The encrypted connection that TORVANE_ENCRYPT demands could not be made.
+// The encrypted connection or the certificate check that the settings demand was refused.
 inline constexpr const char* kHintEncryption =
-    "Si el servidor {servidor} no admite el cifrado, use TORVANE_ENCRYPT=optional (encrypt= en "
-    "la sección [connection] del archivo de credenciales); si su certificado no se pudo "
-    "comprobar, indique en TORVANE_CA_FILE (ca_file=) la autoridad que lo firmó.";
+    "Si el servidor {servidor} no admite el cifrado, use TORVANE_ENCRYPT=optional; si su "
+    "certificado no se pudo comprobar, indique en TORVANE_CA_FILE la autoridad que lo firmó, o "
+    "(solo en una red de confianza) TORVANE_TRUST_SERVER_CERTIFICATE=yes. En el archivo de "
+    "credenciales son encrypt, ca_file y trust_server_certificate de la sección [connection].";
 
 }  // namespace torvane::backup

@@ -8,7 +8,7 @@
 #include "backup/BackupMessages.h"
 #include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
-#include "dbaccess/ConnectionMessages.h"
+#include "dbaccess/Encryption.h"
 
 namespace torvane::backup {
 
@@ -111,10 +111,6 @@ std::string UnreachableHint(const HintContext& context) {
   return Compose(kHintUnreachable, context, port);
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-  return std::string_view(text).substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 std::optional<int> OperatingSystemError(const std::string& description) {
@@ -165,7 +161,7 @@ std::optional<std::string> FailureHint(const Failure& failure, const HintContext
       if (failure.source() == dbaccess::kOdbcProviderSource) {
         return std::string(kHintNotSqlServerProvider);
       }
-      if (StartsWith(failure.description(), dbaccess::kEncryptionFailedText)) {
+      if (dbaccess::IsEncryptionRefusal(failure)) {
         return Compose(kHintEncryption, context);
       }
       return UnreachableHint(context);

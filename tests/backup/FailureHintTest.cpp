@@ -8,7 +8,7 @@
 #include "backup/BackupMessages.h"
 #include "backup/FailureHint.h"
 #include "dbaccess/AdoErrors.h"
-#include "dbaccess/ConnectionMessages.h"
+#include "dbaccess/Encryption.h"
 
 namespace torvane::backup {
 namespace {
@@ -165,10 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Context(FailedStep::Connecting),
                  {"Microsoft OLE DB Provider for SQL Server"}},
         HintCase{"EncryptionRefused",
-                 Failure(dbaccess::kErrorUnspecified,
-                         std::string(dbaccess::kEncryptionFailedText) + "mandatory" +
-                             dbaccess::kEncryptionFailedHint + "Unable to connect to data source",
-                         "FreeTDS"),
+                 dbaccess::EncryptionRefusal(
+                     dbaccess::ParseEncryptionSettings("mandatory", std::nullopt, std::nullopt),
+                     kUnreachable),
                  Context(FailedStep::Connecting),
                  {"TORVANE_ENCRYPT=optional", "TORVANE_CA_FILE"}},
         HintCase{"LoginTimeout", kTimeout, Context(FailedStep::Connecting), {"SRV1", "a tiempo"}},

@@ -85,9 +85,13 @@ nlohmann::json StandinOptions::ToJson() const {
         {"never_answer", neverAnswer},
         {"answer_delay_ms", answerDelayMs},
         {"trickle_login_ms", trickleLoginMs},
+        {"login_refusal_length", loginRefusalLength},
         {"backup_os_error", backupOsError},
         {"backup_cause_withheld", backupCauseWithheld}}},
   };
+  if (!tlsCertificate.empty()) {
+    config["tls"] = {{"certificate", tlsCertificate.string()}, {"key", tlsKey.string()}};
+  }
   for (const auto& account : accounts) {
     config["accounts"].push_back({{"user", account.user}, {"password", account.password}});
   }

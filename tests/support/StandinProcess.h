@@ -47,6 +47,7 @@ struct StandinOptions {
   bool neverAnswer = false;
   int answerDelayMs = 0;
   int trickleLoginMs = 0;
+  int loginRefusalLength = 0;
   // A Windows error number for every backup's device (3201), and a 3013 without its cause.
   int backupOsError = 0;
   bool backupCauseWithheld = false;
@@ -54,6 +55,9 @@ struct StandinOptions {
   std::vector<StandinSsrpServer> ssrpServers;
   // "off" (offered, as SQL Server with its certificate), "required" or "not_supported".
   std::string encryption = "off";
+  // PEM files for TLS; empty: the stand-in's self-signed certificate.
+  std::filesystem::path tlsCertificate;
+  std::filesystem::path tlsKey;
 
   nlohmann::json ToJson() const;
 };
