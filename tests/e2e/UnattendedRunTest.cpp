@@ -265,9 +265,11 @@ TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 1);
     if (lengths[i] < 492) {
-      EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
-                                           "Login failed for user 'sistema'\\.x+ \\(18456\\)\n"
-                                           "FreeTDS, SQL Server\n"));
+      EXPECT_THAT(result.err,
+                  MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                               "Login failed for user 'sistema'\\.x+ \\(18456\\)\n"
+                               "FreeTDS, SQL Server\n"
+                               "El servidor [^\n]* rechazó el usuario «sistema»[^\n]*\n"));
     } else {
       EXPECT_EQ(result.err,
                 "torvane-copia: Se obtuvo el siguiente error: \n"
