@@ -1,5 +1,6 @@
 #include "backup/BackupRun.h"
 
+#include <optional>
 #include <utility>
 
 #include "backup/BackupFile.h"
@@ -27,7 +28,7 @@ BackupRun::BackupRun(BackupHost& host, const settings::modRegistro& registro,
       applicationName_(std::move(applicationName)),
       commandTimeoutSeconds_(commandTimeoutSeconds) {}
 
-bool BackupRun::cmdAceptar_Click() {
+bool BackupRun::Run() {
   // Declared first so that it outlives the messages: whatever connection exists is dropped
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
@@ -39,14 +40,21 @@ bool BackupRun::cmdAceptar_Click() {
     userSettings_.SaveSetting(applicationName_, settings::layout::kDestinationSection,
                               settings::layout::kDestinationKey, hint.destination);
 
+    // Read once, when first needed: both attempts take their login from the same reading.
+    std::optional<dbaccess::Logins> logins;
+    const auto loaded = [&]() -> const dbaccess::Logins& {
+      if (!logins) logins = logins_();
+      return *logins;
+    };
+
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
     const WipeOnExit wipePrimary(connectionString);
     if (!provider.empty()) {
       hint.server = host_.ServerText();
       hint.database = host_.DatabaseText();
-      connectionString = dbaccess::PrimaryConnectionString(provider, hint.server, hint.database,
-                                                           logins_().primary);
+      connectionString = dbaccess::DatabaseConnectionString(provider, hint.server, hint.database,
+                                                            loaded().primary);
     }
 
     host_.SetPointer(Pointer::Busy);
@@ -60,11 +68,11 @@ bool BackupRun::cmdAceptar_Click() {
       }
       hint.server = host_.ServerText();
       hint.database = host_.DatabaseText();
-      const dbaccess::Login login = logins_().fallback;
+      const dbaccess::Login& login = loaded().fallback;
       hint.user = login.user;
       hint.origin = login.origin;
       std::string fallback =
-          dbaccess::FallbackConnectionString(provider, hint.server, hint.database, login);
+          dbaccess::DatabaseConnectionString(provider, hint.server, hint.database, login);
       const WipeOnExit wipeFallback(fallback);
       connection = connections_.CreateConnection();
       hint.step = FailedStep::Connecting;
