@@ -105,7 +105,7 @@ class FailureHintDialogTest : public QObject {
     std::string destination = standin.backupFolder().string() + "/";
     if (!subfolder.isEmpty()) destination += subfolder.toStdString() + "/";
     fixture.Store(kSqlServer, server, database.toStdString(), destination);
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
 
     QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
