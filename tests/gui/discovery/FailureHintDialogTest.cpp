@@ -14,16 +14,6 @@ using torvane::gui::StandinDialogFixture;
 using torvane::support::StandinOptions;
 using torvane::support::StandinProcess;
 
-namespace {
-
-torvane::dbaccess::OdbcSettings FreeTds() {
-  torvane::dbaccess::OdbcSettings settings;
-  settings.driver = "FreeTDS";
-  return settings;
-}
-
-}  // namespace
-
 // The error report in the window's own box, through the real driver and the stand-in: its
 // three lines, then the hint.
 class FailureHintDialogTest : public QObject {
@@ -100,7 +90,7 @@ class FailureHintDialogTest : public QObject {
     const torvane::support::ClosedPort closed;
     const std::string server =
         serverListening ? standin.serverAddress() : "127.0.0.1," + std::to_string(closed.port());
-    torvane::dbaccess::OdbcConnectionFactory odbc{FreeTds()};
+    torvane::dbaccess::OdbcConnectionFactory odbc{torvane::gui::FreeTdsSettings()};
     StandinDialogFixture fixture{"", &odbc};
     std::string destination = standin.backupFolder().string() + "/";
     if (!subfolder.isEmpty()) destination += subfolder.toStdString() + "/";

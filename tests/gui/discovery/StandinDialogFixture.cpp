@@ -59,6 +59,12 @@ std::vector<QString> StandinDialogFixture::ServerItems() {
   return items;
 }
 
+dbaccess::OdbcSettings FreeTdsSettings() {
+  dbaccess::OdbcSettings settings;
+  settings.driver = "FreeTDS";
+  return settings;
+}
+
 QString UnsafeDiscoveryEnvironment() {
   const auto unsafe = support::UnsafeSsrpTargets();
   return unsafe ? QString::fromStdString(*unsafe) : QString();
