@@ -90,15 +90,14 @@ RECT ClientPlace(HWND parent, HWND control) {
   return place;
 }
 
-// Reads the text of the next message box that this thread shows, as it comes up, and closes
-// it with OK; the box is modal, so nothing else could answer it.
+// Reads the text of the message box that this thread shows while it lives, once the box is
+// up, and closes the box with OK; the box is modal, so nothing else could answer it. A timer
+// of the thread's own does it: the box's modal loop dispatches its ticks.
 class NextBox {
  public:
-  NextBox() : hook_(SetWindowsHookExW(WH_CBT, &NextBox::Hook, nullptr, GetCurrentThreadId())) {
-    current_ = this;
-  }
+  NextBox() : timer_(SetTimer(nullptr, 0, 50, &NextBox::Tick)) { current_ = this; }
   ~NextBox() {
-    UnhookWindowsHookEx(hook_);
+    KillTimer(nullptr, timer_);
     current_ = nullptr;
   }
   NextBox(const NextBox&) = delete;
@@ -107,32 +106,33 @@ class NextBox {
   std::wstring text;
 
  private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
-    const auto box = reinterpret_cast<HWND>(wparam);
-    wchar_t name[16] = {};
-    if (code == HCBT_ACTIVATE && current_ != nullptr && GetClassNameW(box, name, 16) > 0 &&
-        std::wstring(name) == L"#32770") {
-      // The box's message is its longest static text; the icon is a static without text.
-      EnumChildWindows(
-          box,
-          [](HWND child, LPARAM) -> BOOL {
-            wchar_t kind[16] = {};
-            GetClassNameW(child, kind, 16);
-            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
-            text.resize(static_cast<std::size_t>(
-                GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
-            if (_wcsicmp(kind, L"Static") == 0 && text.size() > current_->text.size()) {
-              current_->text = text;
-            }
-            return TRUE;
-          },
-          0);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-    return CallNextHookEx(nullptr, code, wparam, lparam);
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ == nullptr || !current_->text.empty()) return;
+    EnumThreadWindows(GetCurrentThreadId(), &NextBox::Read, 0);
   }
 
-  HHOOK hook_;
+  static BOOL CALLBACK Read(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    if (GetClassNameW(window, name, 16) == 0 || std::wstring(name) != L"#32770" ||
+        !IsWindowVisible(window)) {
+      return TRUE;
+    }
+    // The box's message is its longest text; the buttons' are short.
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM) -> BOOL {
+          std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+          text.resize(static_cast<std::size_t>(
+              GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+          if (text.size() > current_->text.size()) current_->text = text;
+          return TRUE;
+        },
+        0);
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+  }
+
+  UINT_PTR timer_;
   static inline NextBox* current_ = nullptr;
 };
 
