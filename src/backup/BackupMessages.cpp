@@ -9,6 +9,10 @@ std::string ErrorReportText(const Failure& failure, const std::optional<std::str
   return text;
 }
 
+std::string ProgressText(int percent) {
+  return "Copia en curso: " + std::to_string(percent) + " %";
+}
+
 std::string UnattendedSuccessText(const std::string& target) {
   return std::string(kBackupSucceeded) + ": " + target;
 }

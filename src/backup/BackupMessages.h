@@ -12,6 +12,15 @@ namespace torvane::backup {
 inline constexpr const char* kBackupSucceeded = "Copia de base de datos exitosa";
 inline constexpr const char* kErrorReportHeading = "Se obtuvo el siguiente error: ";
 
+// How far the server has come with the backup, in the dialog's message label and the journal:
+// "Copia en curso: 40 %".
+std::string ProgressText(int percent);
+
+// A verification setting other than yes or no; the value follows.
+inline constexpr const char* kVerifyValueText =
+    "TORVANE_VERIFY_BACKUP admite yes (comprobar la copia con CHECKSUM y RESTORE VERIFYONLY) "
+    "o no, y no ";
+
 // The line an unattended success leaves in a log: the success message and the file's path.
 std::string UnattendedSuccessText(const std::string& target);
 
@@ -48,6 +57,11 @@ inline constexpr const char* kHintDiskFull =
 inline constexpr const char* kHintBackupTerminated =
     "El servidor {servidor} interrumpió la copia sin decir por qué: la causa está en el "
     "registro de errores de SQL Server de ese servidor.";
+// 3189: the verification found the copy just written damaged.
+inline constexpr const char* kHintBackupDamaged =
+    "El servidor {servidor} encontró dañada la copia que acababa de escribir en «{carpeta}»: el "
+    "disco de esa carpeta puede estar fallando; revíselo, o haga la copia en otro disco del "
+    "servidor.";
 // 4060 and 911.
 inline constexpr const char* kHintDatabaseNotOpened =
     "El servidor {servidor} no tiene una base de datos «{base}» que este inicio de sesión pueda "

@@ -1,5 +1,7 @@
 #include "backup/BackupRun.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -7,6 +9,9 @@
 #include "backup/BackupMessages.h"
 #include "backup/BackupStatement.h"
 #include "backup/FailureHint.h"
+#include "backup/ProgressPoll.h"
+#include "backup/VerifySetting.h"
+#include "common/Text.h"
 #include "common/Wipe.h"
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
@@ -50,6 +55,8 @@ bool BackupRun::Run() {
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
     const WipeOnExit wipePrimary(connectionString);
+    std::string fallback;
+    const WipeOnExit wipeFallback(fallback);
     if (!provider.empty()) {
       hint.server = host_.ServerText();
       hint.database = host_.DatabaseText();
@@ -71,24 +78,26 @@ bool BackupRun::Run() {
       const dbaccess::Login& login = loaded().fallback;
       hint.user = login.user;
       hint.origin = login.origin;
-      std::string fallback =
-          dbaccess::DatabaseConnectionString(provider, hint.server, hint.database, login);
-      const WipeOnExit wipeFallback(fallback);
+      fallback = dbaccess::DatabaseConnectionString(provider, hint.server, hint.database, login);
       connection = connections_.CreateConnection();
       hint.step = FailedStep::Connecting;
       OpenConnection(*connection, fallback);
       hint.step = FailedStep::Other;
     }
+    const std::string& opened = fallback.empty() ? connectionString : fallback;
 
     // One reading of the clock, so that a run at midnight cannot pair one day's date with
     // the next day's time.
     const std::string fileName = BackupFileName(clock_.Now());
     hint.destination = host_.DestinationText();
-    hint.database = host_.DatabaseText();
     const std::string target = TargetPath(hint.destination, fileName);
-    const std::string statement = BackupStatement(hint.database, target);
+    hint.database = host_.DatabaseText();
+    const std::string& database = hint.database;
+    const bool verify = VerifyBackupRequested(loaded().verifyBackup);
+    // The verification reads the same file on the server, so it fails for the same causes.
     hint.step = FailedStep::Statement;
-    host_.RunStatement([&] { connection->Execute(statement, dbaccess::kOptionUnspecified); });
+    RunWithProgress(*connection, BackupStatement(database, target, verify), opened, database);
+    if (verify) VerifyBackup(*connection, target, database);
     hint.step = FailedStep::Other;
     StoreConnectionValues();
 
@@ -132,6 +141,41 @@ void BackupRun::OpenConnection(dbaccess::Connection& connection,
   connection.SetConnectionString(connectionString);
   connection.SetCommandTimeout(commandTimeoutSeconds_);
   connection.Open();
+}
+
+void BackupRun::RunWithProgress(dbaccess::Connection& connection, const std::string& statement,
+                                const std::string& connectionString, const std::string& database) {
+  try {
+    const ProgressPoll poll(connections_, connectionString, database,
+                            [this](int percent) { host_.ShowProgress(percent); });
+    host_.RunStatement([&] { connection.Execute(statement, dbaccess::kOptionUnspecified); });
+  } catch (const Failure&) {
+    host_.EndProgress();
+    throw;
+  }
+  host_.EndProgress();
+}
+
+void BackupRun::VerifyBackup(dbaccess::Connection& connection, const std::string& target,
+                             const std::string& database) {
+  host_.RunStatement([&] {
+    // Two runs in one minute write to one file, the second appending its set after the
+    // first; RESTORE VERIFYONLY alone would check the first set only.
+    int position = 1;
+    const auto sets = connection.Execute(HeaderOnlyStatement(target), dbaccess::kOptionUnspecified);
+    for (; !sets->Eof(); sets->MoveNext()) {
+      const auto name = sets->Field("DatabaseName");
+      const auto number = sets->Field("Position");
+      int value = 0;
+      if (!name || !EqualsIgnoringAsciiCase(*name, database) || !number) continue;
+      const auto [end, error] =
+          std::from_chars(number->data(), number->data() + number->size(), value);
+      if (error == std::errc() && end == number->data() + number->size()) {
+        position = std::max(position, value);
+      }
+    }
+    connection.Execute(VerifyOnlyStatement(target, position), dbaccess::kOptionUnspecified);
+  });
 }
 
 void BackupRun::StoreConnectionValues() {

@@ -17,6 +17,7 @@ namespace {
 // SQL Server's own numbers.
 constexpr std::int32_t kCannotOpenBackupDevice = 3201;
 constexpr std::int32_t kBackupTerminating = 3013;
+constexpr std::int32_t kBackupSetDamaged = 3189;
 constexpr std::int32_t kCannotOpenDatabase = 4060;
 constexpr std::int32_t kDatabaseDoesNotExist = 911;
 constexpr std::int32_t kLoginFailed = 18456;
@@ -139,6 +140,8 @@ std::optional<std::string> FailureHint(const Failure& failure, const HintContext
       return std::nullopt;
     case kBackupTerminating:
       return Compose(kHintBackupTerminated, context);
+    case kBackupSetDamaged:
+      return Compose(kHintBackupDamaged, context);
     case kCannotOpenDatabase:
       return Compose(kHintDatabaseNotOpened, context);
     case kDatabaseDoesNotExist:
