@@ -84,7 +84,11 @@ bool BackupRun::Run() {
       OpenConnection(*connection, fallback);
       hint.step = FailedStep::Other;
     }
-    const std::string& opened = fallback.empty() ? connectionString : fallback;
+    // The progress poll logs in again with the string that opened; it takes the only copy
+    // left, and wipes it once it has logged in.
+    std::string opened = std::move(fallback.empty() ? connectionString : fallback);
+    Wipe(connectionString);
+    Wipe(fallback);
 
     // One reading of the clock, so that a run at midnight cannot pair one day's date with
     // the next day's time.
@@ -94,9 +98,12 @@ bool BackupRun::Run() {
     hint.database = host_.DatabaseText();
     const std::string& database = hint.database;
     const bool verify = VerifyBackupRequested(loaded().verifyBackup);
+    // Both connection strings are made: the passwords go before the backup runs.
+    logins.reset();
     // The verification reads the same file on the server, so it fails for the same causes.
     hint.step = FailedStep::Statement;
-    RunWithProgress(*connection, BackupStatement(database, target, verify), opened, database);
+    RunWithProgress(*connection, BackupStatement(database, target, verify), std::move(opened),
+                    database);
     if (verify) VerifyBackup(*connection, target, database);
     hint.step = FailedStep::Other;
     StoreConnectionValues();
@@ -144,9 +151,9 @@ void BackupRun::OpenConnection(dbaccess::Connection& connection,
 }
 
 void BackupRun::RunWithProgress(dbaccess::Connection& connection, const std::string& statement,
-                                const std::string& connectionString, const std::string& database) {
+                                std::string connectionString, const std::string& database) {
   try {
-    const ProgressPoll poll(connections_, connectionString, database,
+    const ProgressPoll poll(connections_, std::move(connectionString), database,
                             [this](int percent) { host_.ShowProgress(percent); });
     host_.RunStatement([&] { connection.Execute(statement, dbaccess::kOptionUnspecified); });
   } catch (const Failure&) {
