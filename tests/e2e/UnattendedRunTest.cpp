@@ -662,7 +662,13 @@ TEST_F(UnattendedRun, FormatCharactersFromTheServerAreShownEscaped) {
             "<3>torvane-copia: Se obtuvo el siguiente error: \n"
             "<3>Cannot open database \"Torv\\u202Etxt.exe\\u2066x\\u2069\\u2028\\uFEFF"
             "\\u200B\" requested by the login. The login failed. (4060)\n"
-            "<3>FreeTDS, SQL Server\n");
+            "<3>FreeTDS, SQL Server\n"
+            "<3>El servidor " +
+                standin.serverAddress() +
+                " no tiene una base de datos «Torv\\u202Etxt.exe\\u2066x\\u2069\\u2028\\uFEFF"
+                "\\u200B» que este inicio de sesión pueda abrir: compruebe el nombre, o elija el "
+                "servidor en la lista de servidores y el programa pondrá el nombre de la base de "
+                "datos de Torvane que encuentre en él.\n");
 }
 
 TEST_F(UnattendedRun, TheWordWithASecondArgumentIsAnInteractiveStart) {
