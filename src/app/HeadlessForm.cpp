@@ -17,6 +17,15 @@ void HeadlessForm::Form_Load() {
                                               services_.applicationName, services_.argumentText});
 }
 
+const form::DialogState& HeadlessForm::State() {
+  if (pendingServers_) {
+    auto servers = std::move(*pendingServers_);
+    pendingServers_.reset();
+    std::move(servers).AppendTo(*this);
+  }
+  return state_;
+}
+
 void HeadlessForm::SetNumeroDeInstalacion(std::uint8_t number) {
   state_.numeroDeInstalacion = number;
 }
@@ -105,6 +114,13 @@ std::string HeadlessForm::ServerItem(int index) {
 }
 void HeadlessForm::AppendServerItems(const std::vector<std::string>& names) {
   state_.serverItems.insert(state_.serverItems.end(), names.begin(), names.end());
+}
+// Nobody sees this list unless a window is shown afterwards, and an unattended run with
+// complete values ends without one: the answers wait for State().
+void HeadlessForm::ReceiveServers(discovery::PendingServerList servers) {
+  // An earlier enumeration's names come first, as they would have.
+  State();
+  pendingServers_.emplace(std::move(servers));
 }
 
 }  // namespace torvane::app

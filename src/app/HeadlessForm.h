@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "backup/BackupHost.h"
@@ -27,7 +28,9 @@ class HeadlessForm final : public startup::StartupHost,
   void Form_Load();
   bool ProgramEnded() const { return programEnded_; }
   int ExitStatus() const { return exitStatus_; }
-  const form::DialogState& State() const { return state_; }
+  // What a window shown now takes over, with the answers of server discovery collected: a run
+  // that ends without showing anything never waits for them.
+  const form::DialogState& State();
 
  private:
   // StartupHost
@@ -63,10 +66,12 @@ class HeadlessForm final : public startup::StartupHost,
   int ServerItemCount() override;
   std::string ServerItem(int index) override;
   void AppendServerItems(const std::vector<std::string>& names) override;
+  void ReceiveServers(discovery::PendingServerList servers) override;
 
   const form::DialogServices& services_;
   MessageOutput messages_;
   form::DialogState state_;
+  std::optional<discovery::PendingServerList> pendingServers_;
   bool programEnded_ = false;
   int exitStatus_ = 0;
 };
