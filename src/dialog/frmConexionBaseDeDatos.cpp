@@ -11,8 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QStringList>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -22,6 +22,7 @@
 
 #include "dialog/QtFolderPicker.h"
 #include "dialog/QtLine.h"
+#include "dialog/QtServerList.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
 #include "discovery/BrowseFolderModule.h"
@@ -199,6 +200,12 @@ void frmConexionBaseDeDatos::CreateControls() {
   // Typed text stays as typed: no completion from the list.
   cboServidor->setCompleter(nullptr);
   cboServidor->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+  serverList_ = new QtServerList(cboServidor);
+  cboServidor->setModel(serverList_);
+  // The control keeps its place and size whatever its items, and every item is one line of
+  // the same font: neither the field nor its open list measures thousands of names.
+  cboServidor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* items = qobject_cast<QListView*>(cboServidor->view())) items->setUniformItemSizes(true);
   cboServidor->setFont(FixedPitch());
   Place(cboServidor, 1935, 1770, 4065, 360);
 
@@ -432,7 +439,7 @@ int frmConexionBaseDeDatos::ServerItemCount() {
 }
 
 std::string frmConexionBaseDeDatos::ServerItem(int index) {
-  return cboServidor->itemText(index).toStdString();
+  return serverList_->Item(index);
 }
 
 void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& names) {
@@ -441,10 +448,7 @@ void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& n
   // would step from that item to the second and the first could never be reached.
   const QString text = cboServidor->currentText();
   const bool firstItems = cboServidor->count() == 0;
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(names.size()));
-  for (const std::string& name : names) items.append(Q(name));
-  cboServidor->addItems(items);
+  serverList_->Append(names);
   if (firstItems) cboServidor->setCurrentIndex(-1);
   if (cboServidor->currentText() != text) cboServidor->setEditText(text);
 }

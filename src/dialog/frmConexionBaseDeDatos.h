@@ -26,6 +26,7 @@ class QPushButton;
 namespace torvane::dialog {
 
 class QtLine;
+class QtServerList;
 
 // The program's only window. Its controls carry the names of the control table as object
 // names, so that tests and accessibility tools find them. The window is every host that the
@@ -147,6 +148,7 @@ class frmConexionBaseDeDatos : public QWidget,
   QComboBox* cboProviders = nullptr;
   QLabel* lblServidor = nullptr;
   QComboBox* cboServidor = nullptr;
+  QtServerList* serverList_ = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* txtBaseDeDatos = nullptr;
   QLabel* lblUsuario = nullptr;
