@@ -1,9 +1,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "app/HeadlessForm.h"
 #include "app/ProgramMessages.h"
+#include "app/RunWatchdog.h"
 #include "app/SystemServices.h"
 #include "app/WindowModuleLoader.h"
 #include "common/ApplicationName.h"
@@ -11,6 +13,7 @@
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
 #include "common/StandardError.h"
+#include "common/Watchdog.h"
 #include "startup/ArgumentText.h"
 #include "startup/InformationRequest.h"
 
@@ -71,8 +74,14 @@ int main(int argc, char** argv) {
     }
     // A scheduler's run: the window toolkit is loaded only if a message must be shown on a
     // display, or if the stored values are incomplete and the dialog must be shown.
+    // The run as a whole, beyond the driver calls' own watchdogs, up to its report: a message
+    // box may then wait for the operator as long as it takes.
+    std::optional<Watchdog> runWatchdog;
+    runWatchdog.emplace(app::UnattendedRunLimit(), app::UnattendedRunHang(),
+                        app::StandardErrorHangReport());
     app::HeadlessForm form(
         services, [&](const std::string& text, MessageIcon icon, const std::string& title) {
+          runWatchdog.reset();
           if (displayNamed) {
             try {
               if (app::LoadWindowModule().ShowMessage(argv[0], text, icon, title)) return;
@@ -83,6 +92,7 @@ int main(int argc, char** argv) {
           WriteToStandardError(title, text, icon);
         });
     form.Form_Load();
+    runWatchdog.reset();
     if (form.ProgramEnded()) return form.ExitStatus();
     if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);
     // The toolkit loads before the server list's answers are collected, so that its time

@@ -18,6 +18,7 @@ machine_key='HKLM\Software\Torvane2000_001\ConexionDatos'
 user_key='HKCU\Software\torvane-copia\Configuracion'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\torvane-copia'
 start_menu_entry=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Copia de seguridad de Base de Datos.lnk' | tr -d '\r')
+guide_menu_entry=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Guía del operador.lnk' | tr -d '\r')
 scheduled_task=$(winepath -u 'C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad' | tr -d '\r')
 
 cleanup() {

@@ -1,6 +1,7 @@
 ; The Windows installer: the program for the whole machine under Program Files, a Start-menu
 ; entry, an uninstaller and, when chosen, the nightly unattended run in the Task Scheduler.
-; Built by the Windows build (makensis -DPROGRAM=... -DOUTFILE=... -DVERSION=...).
+; Built by the Windows build (makensis -DPROGRAM=... -DOUTFILE=... -DVERSION=... -DSOURCE=...
+; -DGUIDE=<the rendered operator's guide's folder>).
 ; Silent: /S installs the program, /S /TAREA the nightly task too.
 
 ; A 64-bit installer for the 64-bit program: it runs where the program runs.
@@ -17,6 +18,7 @@ RequestExecutionLevel admin
 !define MENU_FOLDER "$SMPROGRAMS\Torvane 2000"
 !define SHORTCUT "${MENU_FOLDER}\Copia de seguridad de Base de Datos.lnk"
 !define TASK "Torvane 2000 - Copia de seguridad"
+!define GUIDE_SHORTCUT "${MENU_FOLDER}\Guía del operador.lnk"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -50,6 +52,10 @@ Section "Programa" SecProgram
   WriteUninstaller "$INSTDIR\desinstalar.exe"
   CreateDirectory "${MENU_FOLDER}"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\torvane-copia.exe"
+  File "${GUIDE}/guia-del-operador.html"
+  SetOutPath "$INSTDIR\imagenes"
+  File "${GUIDE}/imagenes/*.png"
+  CreateShortcut "${GUIDE_SHORTCUT}" "$INSTDIR\guia-del-operador.html"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -98,9 +104,13 @@ Section "Uninstall"
   nsExec::ExecToLog 'schtasks /Delete /F /TN "${TASK}"'
   Pop $0
   Delete "${SHORTCUT}"
+  Delete "${GUIDE_SHORTCUT}"
   RMDir "${MENU_FOLDER}"
   Delete "$INSTDIR\torvane-copia.exe"
   Delete "$INSTDIR\desinstalar.exe"
+  Delete "$INSTDIR\guia-del-operador.html"
+  Delete "$INSTDIR\imagenes\*.png"
+  RMDir "$INSTDIR\imagenes"
   RMDir "$INSTDIR"
   RMDir "$INSTDIR\.."
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
