@@ -68,7 +68,7 @@ Times Measure(FixedNames& names, std::size_t expected) {
   Window window(names);
   const auto start = Clock::now();
   auto& form = window.form();
-  form.Form_Load();
+  window.controller().Form_Load();
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) throw std::runtime_error("window not exposed");
   form.repaint();

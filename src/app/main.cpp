@@ -68,10 +68,6 @@ int main(int argc, char** argv) {
       return status ? *status : CannotRun(applicationName, app::kUnreachableDisplay);
     }
 
-    if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
-      std::cout << *information << std::flush;
-      return std::cout ? kExitSuccess : kExitCannotRun;
-    }
     // A scheduler's run: the window toolkit is loaded only if a message must be shown on a
     // display, or if the stored values are incomplete and the dialog must be shown.
     // The run as a whole, beyond the driver calls' own watchdogs, up to its report: a message
@@ -79,7 +75,7 @@ int main(int argc, char** argv) {
     std::optional<Watchdog> runWatchdog;
     runWatchdog.emplace(app::UnattendedRunLimit(), app::UnattendedRunHang(),
                         app::StandardErrorHangReport());
-    app::HeadlessForm form(
+    app::HeadlessForm headless(
         services, [&](const std::string& text, MessageIcon icon, const std::string& title) {
           runWatchdog.reset();
           if (displayNamed) {
@@ -91,14 +87,16 @@ int main(int argc, char** argv) {
           }
           WriteToStandardError(title, text, icon);
         });
-    form.Form_Load();
+    form::FormController& controller = headless.Controller();
+    controller.Form_Load();
     runWatchdog.reset();
-    if (form.ProgramEnded()) return form.ExitStatus();
+    if (controller.ProgramEnded()) return controller.ExitStatus();
     if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);
     // The toolkit loads before the server list's answers are collected, so that its time
     // counts towards their wait.
     app::WindowModule& window = app::LoadWindowModule();
-    const auto status = window.RunDialog(argv[0], services, &form.State());
+    const form::DialogState loaded = controller.State();
+    const auto status = window.RunDialog(argv[0], services, &loaded);
     return status ? *status : CannotRun(applicationName, app::kIncompleteValues);
   } catch (const Failure& failure) {
     return CannotRun(applicationName,

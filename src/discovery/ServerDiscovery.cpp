@@ -72,7 +72,7 @@ void ServerDiscoveryHost::ReceiveServers(PendingServerList servers) {
   std::move(servers).AppendTo(*this);
 }
 
-void cboProviders_Click(ServerDiscoveryHost& host, ApplicationFactory& applications) {
+void ListServers(ServerDiscoveryHost& host, ApplicationFactory& applications) {
   const bool later = host.ProviderSelectedIndex() > 0;
   host.SetServidorLabelEnabled(later);
   host.SetServidorEnabled(later);

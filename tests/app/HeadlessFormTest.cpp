@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/HeadlessForm.h"
 #include "discovery/DiscoveryFakes.h"
 #include "form/DialogServices.h"
+#include "form/FormController.h"
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
@@ -40,13 +42,15 @@ class HeadlessFormTest : public ::testing::Test {
     userSettings.SaveSetting("torvane-copia", "Configuracion", "Destino", "D:\\Copias\\");
   }
 
-  HeadlessForm Load(const std::string& argumentText) {
+  // The start without a window, loaded with the argument text.
+  form::FormController& Load(const std::string& argumentText) {
     services.argumentText = argumentText;
-    HeadlessForm form(services, [this](const std::string& text, MessageIcon, const std::string&) {
-      messages.push_back(text);
-    });
-    form.Form_Load();
-    return form;
+    headless = std::make_unique<HeadlessForm>(
+        services, [this](const std::string& text, MessageIcon, const std::string&) {
+          messages.push_back(text);
+        });
+    headless->Controller().Form_Load();
+    return headless->Controller();
   }
 
   support::SharedCallLog log = support::NewCallLog();
@@ -69,12 +73,13 @@ class HeadlessFormTest : public ::testing::Test {
                                 "torvane-copia",
                                 ""};
   std::vector<std::string> messages;
+  std::unique_ptr<HeadlessForm> headless;
 };
 
 TEST_F(HeadlessFormTest, AnUnattendedRunWithCompleteValuesBacksUpWithoutCollectingTheServers) {
   StoreDestination();
 
-  HeadlessForm form = Load("EJECUCIONAUTOMATICA");
+  form::FormController& form = Load("EJECUCIONAUTOMATICA");
 
   EXPECT_TRUE(form.ProgramEnded());
   EXPECT_EQ(form.ExitStatus(), 0);
@@ -85,11 +90,11 @@ TEST_F(HeadlessFormTest, AnUnattendedRunWithCompleteValuesBacksUpWithoutCollecti
 
 TEST_F(HeadlessFormTest, TheStateThatAWindowTakesOverHoldsTheServersFound) {
   // No destination: the dialog is to be shown.
-  HeadlessForm form = Load("EJECUCIONAUTOMATICA");
+  form::FormController& form = Load("EJECUCIONAUTOMATICA");
   ASSERT_FALSE(form.ProgramEnded());
   EXPECT_THAT(log->calls(), Not(Contains("ListAvailableSQLServers")));
 
-  const form::DialogState& state = form.State();
+  const form::DialogState state = form.State();
 
   EXPECT_THAT(state.serverItems, ElementsAre("SRV1", "SRV2"));
   EXPECT_EQ(state.serverText, "SRV1");
