@@ -45,6 +45,8 @@ class HeadlessForm final : public form::FormView {
   void SendTab() override {}
   void Close() override {}
   void LogSuccess(const std::string& text) override;
+  void LogProgress(const std::string& text) override;
+  void LogToJournal(const std::string& text);
   // An unattended run with complete values ends without showing anything, so it waits for no
   // answer of server discovery.
   bool Seen() const override { return false; }
