@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backup/BackupMessages.h"
+#include "backup/FailureHint.h"
 #include "form/DialogTexts.h"
 #include "settings/SettingsMessages.h"
 
@@ -114,6 +115,30 @@ TEST_F(GuideTest, ItQuotesTheProgramsTextsAsTheProgramShowsThem) {
         Lead(settings::kHiveTooLarge), Lead(settings::kHiveWritableByOthers)}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
+}
+
+// The guide's sample report is one the program writes: its fourth line is the hint that the
+// program gives for the three lines above it.
+TEST_F(GuideTest, ItsSampleReportEndsInTheProgramsHint) {
+  const auto lines = Lines(guide);
+  const auto sample = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.ends_with("Por ejemplo:");
+  });
+  const auto heading =
+      std::find(sample, lines.end(), "    " + Lead(backup::kErrorReportHeading).append(":"));
+  ASSERT_TRUE(heading != lines.end() && lines.end() - heading >= 4);
+  std::smatch parts;
+  const std::string description = heading[1].substr(4);
+  ASSERT_TRUE(std::regex_match(description, parts, std::regex(R"((.*) \((-?\d+)\))")));
+  const std::string folder = R"(D:\Copias\)";
+  backup::HintContext context;
+  context.step = backup::FailedStep::Statement;
+  context.server = "SERVIDOR";
+  context.destination = folder;
+  const auto hint = backup::FailureHint(
+      Failure(std::stoi(parts[2].str()), parts[1].str(), heading[2].substr(4)), context);
+  ASSERT_TRUE(hint);
+  EXPECT_EQ("    " + *hint, heading[3]);
 }
 
 TEST_F(GuideTest, ItExplainsEveryVariableOfTheReadme) {
