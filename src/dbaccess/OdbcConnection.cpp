@@ -257,6 +257,12 @@ void OdbcConnection::SetCommandTimeout(int seconds) {
   impl_->commandTimeout = seconds;
 }
 
+void OdbcConnection::SetConnectionTimeout(int seconds) {
+  impl_->RequireClosed();
+  if (seconds < 0) RaiseConnectionError(kErrorInvalidArgument, kInvalidArgumentText);
+  impl_->settings.loginTimeoutSeconds = seconds;
+}
+
 void OdbcConnection::Open() {
   impl_->RequireClosed();
   try {

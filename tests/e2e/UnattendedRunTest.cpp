@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -411,6 +412,58 @@ TEST_F(UnattendedRun, UnderTheJournalEveryLineOfAFailureReportIsAnError) {
   EXPECT_THAT(result.err, MatchesRegex("<3>torvane-copia: Se obtuvo el siguiente error: \n"
                                        "<3>Cannot open backup device [^\n]*\\(3201\\)\n"
                                        "<3>FreeTDS, SQL Server\n"));
+}
+
+// A long backup says how far it has come in the journal, a line at each tenth of it that a
+// question to the server found reached; on a terminal a success stays silent.
+TEST_F(UnattendedRun, UnderTheJournalASlowBackupLeavesALineAtEachTenthItReached) {
+  support::StandinOptions options;
+  options.backupDelayMs = 5000;
+  const support::StandinProcess slow(options);
+  Store(slow.serverAddress(), "Torvane2k", slow.backupFolder().string() + "/");
+
+  const ProgramResult journal =
+      RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"}, Environment());
+
+  EXPECT_EQ(journal.exitStatus, 0);
+  std::vector<std::string> lines;
+  std::istringstream text(journal.err);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 3u) << journal.err;
+  EXPECT_THAT(lines.back(),
+              testing::StartsWith("<6>torvane-copia: Copia de base de datos exitosa: "));
+  int previous = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_THAT(lines[i], MatchesRegex("<6>torvane-copia: Copia en curso: ([1-9]0|100) %")) << i;
+    const int percent =
+        std::atoi(lines[i].c_str() + std::string("<6>torvane-copia: Copia en curso: ").size());
+    EXPECT_GT(percent, previous) << "each tenth once, rising";
+    previous = percent;
+  }
+
+  const ProgramResult terminal = Run({"EJECUCIONAUTOMATICA"});
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(terminal.err, "");
+  EXPECT_EQ(BackupFiles(slow.backupFolder()).size(), 1u)
+      << "both runs wrote the same minute's file";
+}
+
+// With the check asked for, a copy that the server finds damaged is a failed run: the report
+// carries the server's number, and nothing is stored.
+TEST_F(UnattendedRun, AVerifiedCopyThatIsDamagedFailsTheRunAndStoresNothing) {
+  support::StandinOptions options;
+  options.damageBackup = true;
+  const support::StandinProcess damaging(options);
+  Store(damaging.serverAddress(), "Torvane2k", damaging.backupFolder().string() + "/");
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"TORVANE_VERIFY_BACKUP", "yes"}});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                       "Damage to the backup set was detected. \\(3189\\)\n"
+                                       "FreeTDS, SQL Server\n"));
+  EXPECT_THAT(ReadFile(hives / "machine.reg"), testing::HasSubstr("; untouched"));
+  EXPECT_EQ(damaging.events("restore").size(), 2u) << "the sets listed, then the one checked";
 }
 
 // A variable inherited by a program whose standard error went elsewhere names another stream.
