@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "backup/BackupHost.h"
 #include "backup/Clock.h"
+#include "backup/FailureHint.h"
 #include "common/Failure.h"
 #include "dbaccess/Connection.h"
 #include "dbaccess/Logins.h"
@@ -52,13 +54,14 @@ class BackupRun {
   void OpenConnection(dbaccess::Connection& connection, const std::string& connectionString);
   // Runs the statement while a second connection reports the server's progress to the host.
   void RunWithProgress(dbaccess::Connection& connection, const std::string& statement,
-                       const std::string& connectionString, const std::string& database);
+                       std::string connectionString, const std::string& database);
   // Checks the set just written, the last one of the database in the file; a set that fails
   // the check is the server's failure, as the backup's own would be.
   void VerifyBackup(dbaccess::Connection& connection, const std::string& target,
                     const std::string& database);
   void StoreConnectionValues();
-  void ReportError(const Failure& failure);
+  void ReportError(const Failure& failure, HintContext hint, dbaccess::Connection* connection);
+  static std::optional<std::string> ServiceAccount(dbaccess::Connection& connection);
   // Runs the statement through the host, unless a cancel came first; Cancel reaches it.
   void RunCancellable(dbaccess::Connection& connection, const std::function<void()>& statement);
 
