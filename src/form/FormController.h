@@ -42,6 +42,9 @@ class FormController final : public startup::StartupHost,
   // What this form holds, for another face to take over, with the answers of the server
   // discovery that an unseen face kept waiting collected first.
   DialogState State();
+  // Collects those answers into the server list: a face that is shown only after Form_Load
+  // calls it before it appears.
+  void CollectServers();
 
   // The handlers of the controls' events; no failure leaves them.
   void cboProviders_Click();
@@ -111,7 +114,6 @@ class FormController final : public startup::StartupHost,
     view_.AppendListItems(Control::cboServidor, names);
   }
   void ReceiveServers(discovery::PendingServerList servers) override;
-  void CollectServers();
 
   // FolderChooserHost
   void SendTab() override { view_.SendTab(); }
