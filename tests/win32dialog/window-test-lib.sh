@@ -12,6 +12,7 @@ work=$(mktemp -d)
 backups="$work/backups"
 mkdir -p "$backups" "$TORVANE_SCREENSHOTS"
 standin_pid=""
+standin_pids=""
 program_pid=""
 chooser_title='^(Buscar carpeta|Browse for Folder|Examinar carpetas?)$'
 machine_key='HKLM\Software\Torvane2000_001\ConexionDatos'
@@ -21,7 +22,7 @@ start_menu_entry=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Prog
 scheduled_task=$(winepath -u 'C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad' | tr -d '\r')
 
 cleanup() {
-  for pid in $program_pid $standin_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $program_pid $standin_pid $standin_pids; do kill "$pid" 2>/dev/null || true; done
   clear_values
   rm -rf "$work"
 }
@@ -175,6 +176,64 @@ expect_backup_path_ends_with_separator() {
     "$work/events.jsonl" 2>/dev/null; do
     [ "$waited" -lt $((deadline * 10)) ] ||
       fail "ninguna copia pedida dentro de la carpeta elegida: $(cat "$work/events.jsonl")"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+# Two servers for a pick from the list, each a stand-in of its own on its own loopback address
+# at SQL Server's default port, as a default instance listens: the name that discovery lists,
+# the bare address, then reaches it. NAME ADDRESS DATABASE DELAY_MS: DELAY_MS orders the
+# replies, and so the list. Sets ${NAME}_ssrp to its SSRP port.
+start_listed_server() {
+  dir="$work/$1"
+  mkdir -p "$dir"
+  cat >"$dir/standin.json" <<JSON
+{"accounts": [{"user": "sa", "password": "Clave-sa-1"}],
+ "databases": [{"name": "master"}, {"name": "$3"}],
+ "default_backup_folder": "$dir",
+ "ssrp": {"servers": [{"name": "$2", "delay_ms": $4,
+   "instances": [{"name": "MSSQLSERVER", "version": "16.0.1000.6", "tcp_port": 0}]}]}}
+JSON
+  "$TORVANE_STANDIN" --config "$dir/standin.json" --bind "$2" --port 1433 --ssrp-port 0 \
+    --events "$dir/events.jsonl" >"$dir/standin.out" 2>"$dir/standin.err" &
+  eval "${1}_pid=$!"
+  standin_pids="$standin_pids $!"
+  waited=0
+  until grep -qs '^ready$' "$dir/standin.out"; do
+    if ! kill -0 "$(eval echo "\$${1}_pid")" 2>/dev/null; then
+      # Outside a network namespace of its own the default port may be another's.
+      if grep -qi 'in use' "$dir/standin.err"; then
+        echo "$case_name: OMITIDA: el puerto 1433 de $2 está ocupado" >&2
+        exit 77
+      fi
+      fail "tds-standin en $2 no arrancó: $(cat "$dir/standin.err")"
+    fi
+    [ "$waited" -lt $((deadline * 10)) ] || fail "tds-standin en $2 no quedó listo"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  eval "${1}_ssrp=$(sed -n 's/^ssrp-port //p' "$dir/standin.out")"
+}
+
+standin_events() {
+  grep "\"event\": *\"$2\"" "$work/$1/events.jsonl" 2>/dev/null || true
+}
+
+wait_event() {
+  waited=0
+  until [ -n "$(standin_events "$1" "$2")" ]; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "$1 no registró ningún «$2»"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+# Until one of the two listed servers sees a login.
+wait_login() {
+  waited=0
+  until [ -n "$(standin_events elegido login)$(standin_events otro login)" ]; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "ningún servidor recibió el inicio de sesión"
     sleep 0.1
     waited=$((waited + 1))
   done
