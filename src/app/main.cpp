@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
 
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::ArgumentText(argc, argv);
-  if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+  if (const auto information = startup::InformationRequest(argumentText, applicationName,
+                                                           startup::InformationSurface::Terminal)) {
     std::cout << *information << std::flush;
     return std::cout ? kExitSuccess : kExitCannotRun;
   }
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
       return status ? *status : CannotRun(applicationName, app::kUnreachableDisplay);
     }
 
-    if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+    if (const auto information = startup::InformationRequest(
+            argumentText, applicationName, startup::InformationSurface::Terminal)) {
       std::cout << *information << std::flush;
       return std::cout ? kExitSuccess : kExitCannotRun;
     }
