@@ -18,12 +18,15 @@ chooser_title='^(Buscar carpeta|Browse for Folder|Examinar carpetas?)$'
 machine_key='HKLM\Software\Torvane2000_001\ConexionDatos'
 user_key='HKCU\Software\torvane-copia\Configuracion'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\torvane-copia'
-start_menu_entry=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Copia de seguridad de Base de Datos.lnk' | tr -d '\r')
-scheduled_task=$(winepath -u 'C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad' | tr -d '\r')
+start_menu_windows='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Copia de seguridad de Base de Datos.lnk'
+scheduled_task_windows='C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad'
+start_menu_entry=$(winepath -u "$start_menu_windows" | tr -d '\r')
+scheduled_task=$(winepath -u "$scheduled_task_windows" | tr -d '\r')
 
 cleanup() {
   for pid in $program_pid $standin_pid $standin_pids; do kill "$pid" 2>/dev/null || true; done
   clear_values
+  stop_own_prefix
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,6 +48,7 @@ settle() {
 
 # The registry of the prefix is shared by the cases, which run one at a time.
 clear_values() {
+  [ "${own_prefix:-}" != yes ] || return 0
   wine reg delete 'HKLM\Software\Torvane2000_001' /f /reg:32 >/dev/null 2>&1 || true
   wine reg delete 'HKCU\Software\torvane-copia' /f >/dev/null 2>&1 || true
 }
@@ -237,4 +241,61 @@ wait_login() {
     sleep 0.1
     waited=$((waited + 1))
   done
+}
+
+# A Wine prefix of the case's own, new, with a home of its own for the user: what the
+# installer, the program and the uninstaller leave outside the prefix shows there. The paths
+# of the installation are then this prefix's.
+new_prefix() {
+  export WINEPREFIX="$work/prefix" HOME="$work/home"
+  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+  mkdir -p "$HOME"
+  own_prefix=yes
+  wineboot >/dev/null 2>&1 || fail "no arrancó un prefijo de Wine nuevo"
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1
+  installed=$(winepath -u 'C:\Program Files\Torvane 2000\Copia de seguridad' | tr -d '\r')
+  start_menu_entry=$(winepath -u "$start_menu_windows" | tr -d '\r')
+  scheduled_task=$(winepath -u "$scheduled_task_windows" | tr -d '\r')
+}
+
+# Every file and folder in the home, with its size and time.
+home_listing() {
+  find "$HOME" -printf '%P %s %T@\n' | sort
+}
+
+stop_own_prefix() {
+  [ "${own_prefix:-}" = yes ] || return 0
+  wineserver -k 2>/dev/null || true
+}
+
+wait_file() {
+  waited=0
+  until [ -e "$1" ]; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "no apareció $1"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+wait_pid_status() {
+  waited=0
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "$2 no terminó"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  pid_status=0
+  wait "$1" || pid_status=$?
+}
+
+# A step of the operator's session, as a picture in the build folder.
+step() {
+  screenshot "sesion-$case_name-$1"
+}
+
+# The Command and Arguments of the task definition that the installer registered.
+task_field() {
+  iconv -f UTF-16 -t UTF-8 "$installed/tarea-nocturna.xml" | tr -d '\r' |
+    sed -n "s:.*<$1>\(.*\)</$1>.*:\1:p"
 }
