@@ -59,7 +59,7 @@ class FieldsHost : public torvane::discovery::DatabaseDiscoveryHost {
 bool Discover(const std::string& server, const torvane::dbaccess::LoginSource& logins) {
   torvane::dbaccess::OdbcConnectionFactory connections;
   FieldsHost host(server);
-  torvane::discovery::cboServidor_Click(host, connections, logins, "torvane-copia");
+  torvane::discovery::FindApplicationDatabase(host, connections, logins, "torvane-copia");
   if (host.database == kExpected) return true;
   std::fprintf(stderr, "database discovery: field \"%s\", message \"%s\"\n", host.database.c_str(),
                host.message.c_str());

@@ -189,7 +189,7 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
     VectorHost host;
     FixedNames applications(names);
     const auto start = Clock::now();
-    torvane::discovery::cboProviders_Click(host, applications);
+    torvane::discovery::ListServers(host, applications);
     append.push_back(Ms(Clock::now() - start));
     if (host.items.size() != names.size()) anyMissed = true;
   }

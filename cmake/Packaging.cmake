@@ -18,6 +18,10 @@ install(FILES ${torvane_dist_dir}/torvane-copia.desktop
 install(FILES ${torvane_dist_dir}/torvane-copia.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${torvane_dist_dir}/torvane-copia.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${torvane_dist_dir}/torvane-copia.es.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/es/man1
+  RENAME torvane-copia.1)
+install(FILES ${TORVANE_GUIDE_HTML} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${TORVANE_GUIDE_DIR}/imagenes DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The package takes its version from debian/changelog: a version moved on here without a new
 # entry there would be packaged under the old number.

@@ -126,7 +126,8 @@ StandinConfig ParseConfig(const json& root) {
     const json& faults = root.at("faults");
     CheckKeys(faults, "\"faults\"",
               {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
-               "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms"});
+               "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms",
+               "login_refusal_length"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
@@ -134,6 +135,7 @@ StandinConfig ParseConfig(const json& root) {
     Read(faults, "never_answer", config.faults.neverAnswer);
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
     ReadDelay(faults, "trickle_login_ms", config.faults.trickleLoginMs);
+    ReadDelay(faults, "login_refusal_length", config.faults.loginRefusalLength);
   }
   config.encryption = ParseEncryption(root);
   if (root.contains("tls")) {

@@ -44,6 +44,9 @@ struct Faults {
   bool neverAnswer = false;  // accept the connection, then read and answer nothing
   int answerDelayMs = 0;
   int trickleLoginMs = 0;  // the accepted login's answer one byte at a time, this far apart
+  // Above 0: every login is refused with error 18456 and a text of this many characters, in
+  // several messages where one message cannot hold it.
+  int loginRefusalLength = 0;
 };
 
 // What the server answers in PRELOGIN, as SQL Server's settings make it answer: encryption

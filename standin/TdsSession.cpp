@@ -402,6 +402,21 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
                           {"protection", ProtectionName(protection_)}};
   TdsTokenWriter tokens(tdsVersion_);
   const std::string failed = "Login failed for user '" + login.userName + "'.";
+  if (config_.faults.loginRefusalLength > 0) {
+    event["accepted"] = false;
+    event["reason"] = "fault: long refusal";
+    log_.Write("login", event);
+    // A message's length is a 16-bit count of bytes, so a longer text takes several.
+    constexpr std::size_t kCharactersPerMessage = 30000;
+    std::string text = failed;
+    text.resize(static_cast<std::size_t>(config_.faults.loginRefusalLength), 'x');
+    for (std::size_t at = 0; at < text.size(); at += kCharactersPerMessage) {
+      tokens.Message(Message(18456, 1, 14, text.substr(at, kCharactersPerMessage)));
+    }
+    tokens.Done(kDoneError, 0, 0);
+    SendTokens(tokens);
+    throw ConnectionEnd{"login refused"};
+  }
   if (!accountOk) {
     event["accepted"] = false;
     event["reason"] = "credentials not accepted";

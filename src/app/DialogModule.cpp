@@ -100,17 +100,19 @@ class QtWindowModule final : public WindowModule {
                                                     MessageIcon::Error, StandardErrorIsJournal()),
                                   kExitCannotRun});
     if (!application) return std::nullopt;
-    dialog::frmConexionBaseDeDatos form(dialog::QtDialogServices{services, dialog::QtMessageBox()});
+    dialog::frmConexionBaseDeDatos window(
+        dialog::QtDialogServices{services, dialog::QtMessageBox()});
+    form::FormController& controller = window.Controller();
     if (loaded != nullptr) {
-      form.TakeOver(*loaded);
+      controller.TakeOver(*loaded);
     } else {
-      form.Form_Load();
-      if (form.ProgramEnded()) return form.ExitStatus();
+      controller.Form_Load();
+      if (controller.ProgramEnded()) return controller.ExitStatus();
     }
-    form.show();
+    window.show();
     const int status = QApplication::exec();
     // A run that showed its error report never ends the program with success.
-    return form.FailureReported() ? kExitBackupFailed : status;
+    return controller.FailureReported() ? kExitBackupFailed : status;
   }
 
   bool ShowMessage(const std::string& programPath, const std::string& text, MessageIcon icon,

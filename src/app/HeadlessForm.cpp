@@ -3,67 +3,39 @@
 #include <utility>
 
 #include "common/StandardError.h"
-#include "form/BackupClick.h"
-#include "startup/FormLoad.h"
+#include "form/DialogState.h"
 
 namespace torvane::app {
 
 HeadlessForm::HeadlessForm(const form::DialogServices& services, MessageOutput messages)
-    : services_(services), messages_(std::move(messages)) {}
-
-void HeadlessForm::Form_Load() {
-  startup::Form_Load(*this,
-                     startup::StartupServices{services_.registro, services_.userSettings,
-                                              services_.applicationName, services_.argumentText});
+    : messages_(std::move(messages)),
+      applicationName_(services.applicationName),
+      controller_(*this, services) {
+  // The controls' content at design time, as a window starts with it.
+  const form::DialogState designTime;
+  texts_[form::Control::lblInstalacion] = designTime.instalacionCaption;
+  texts_[form::Control::cboServidor] = designTime.serverText;
+  texts_[form::Control::txtBaseDeDatos] = designTime.databaseText;
+  texts_[form::Control::txtDestino] = designTime.destinationText;
+  indices_[form::Control::cboProviders] = designTime.providerIndex;
 }
 
-void HeadlessForm::SetNumeroDeInstalacion(std::uint8_t number) {
-  state_.numeroDeInstalacion = number;
-}
-void HeadlessForm::SetClaveRegistro(const std::string& path) {
-  state_.claveRegistro = path;
-}
-void HeadlessForm::SetEjecucionAutomatica(bool value) {
-  state_.ejecucionAutomatica = value;
-}
-std::string HeadlessForm::InstalacionCaption() {
-  return state_.instalacionCaption;
-}
-void HeadlessForm::SetInstalacionCaption(const std::string& caption) {
-  state_.instalacionCaption = caption;
+int HeadlessForm::ListIndex(form::Control list) {
+  const auto found = indices_.find(list);
+  return found == indices_.end() ? -1 : found->second;
 }
 
-void HeadlessForm::ApplyProvider(const std::string& description) {
-  state_.providerIndex = form::ProviderEntryIndex(description);
-  discovery::cboProviders_Click(*this, services_.applications);
+int HeadlessForm::ListCount(form::Control list) {
+  return static_cast<int>(items_[list].size());
 }
 
-void HeadlessForm::SetServerText(const std::string& text) {
-  state_.serverText = text;
-}
-void HeadlessForm::SetDestinationText(const std::string& text) {
-  state_.destinationText = text;
-}
-void HeadlessForm::SetDatabaseText(const std::string& text) {
-  state_.databaseText = text;
-}
-std::string HeadlessForm::ServerText() {
-  return state_.serverText;
-}
-std::string HeadlessForm::DestinationText() {
-  return state_.destinationText;
-}
-std::string HeadlessForm::DatabaseText() {
-  return state_.databaseText;
+std::string HeadlessForm::ListItem(form::Control list, int index) {
+  return items_[list].at(static_cast<std::size_t>(index));
 }
 
-bool HeadlessForm::RunBackup() {
-  return form::cmdAceptar_Click(*this, services_);
-}
-
-void HeadlessForm::EndProgram(int exitStatus) {
-  programEnded_ = true;
-  exitStatus_ = exitStatus;
+void HeadlessForm::AppendListItems(form::Control list, const std::vector<std::string>& items) {
+  std::vector<std::string>& held = items_[list];
+  held.insert(held.end(), items.begin(), items.end());
 }
 
 void HeadlessForm::ShowMessage(const std::string& text, MessageIcon icon,
@@ -71,40 +43,11 @@ void HeadlessForm::ShowMessage(const std::string& text, MessageIcon icon,
   messages_(text, icon, title);
 }
 
-std::string HeadlessForm::ProviderText() {
-  return state_.providerIndex < 0
-             ? std::string()
-             : form::kProviderEntries[static_cast<std::size_t>(state_.providerIndex)];
-}
-std::string HeadlessForm::ClaveRegistro() {
-  return state_.claveRegistro;
-}
-bool HeadlessForm::EjecucionAutomatica() {
-  return state_.ejecucionAutomatica;
-}
 // Written only to the journal: a terminal or a cron mail stays silent after a success.
 void HeadlessForm::LogSuccess(const std::string& text) {
   if (StandardErrorIsJournal()) {
-    WriteToStandardError(services_.applicationName, text, MessageIcon::Information);
+    WriteToStandardError(applicationName_, text, MessageIcon::Information);
   }
-}
-int HeadlessForm::ProviderSelectedIndex() {
-  return state_.providerIndex;
-}
-void HeadlessForm::SetServidorLabelEnabled(bool enabled) {
-  state_.servidorLabelEnabled = enabled;
-}
-void HeadlessForm::SetServidorEnabled(bool enabled) {
-  state_.servidorEnabled = enabled;
-}
-int HeadlessForm::ServerItemCount() {
-  return static_cast<int>(state_.serverItems.size());
-}
-std::string HeadlessForm::ServerItem(int index) {
-  return state_.serverItems.at(static_cast<std::size_t>(index));
-}
-void HeadlessForm::AppendServerItems(const std::vector<std::string>& names) {
-  state_.serverItems.insert(state_.serverItems.end(), names.begin(), names.end());
 }
 
 }  // namespace torvane::app

@@ -1,74 +1,57 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "backup/BackupHost.h"
-#include "discovery/ServerDiscovery.h"
 #include "form/DialogServices.h"
-#include "form/DialogState.h"
-#include "startup/StartupHost.h"
+#include "form/FormController.h"
+#include "form/FormView.h"
 
 namespace torvane::app {
 
-// The dialog without a window: its fields and flags in memory, for a start-up that may end
-// without anything to show. Pointers, repaints and event processing have nothing to act on;
-// messages go to the given output. Start-up and the handlers reach it through the host
-// interfaces only, as they reach the windows.
-class HeadlessForm final : public startup::StartupHost,
-                           public backup::BackupHost,
-                           public discovery::ServerDiscoveryHost {
+// The form without a window, for a start-up that may end without anything to show: its
+// controls' values in memory. Pointers, repaints and event processing have nothing to act
+// on; messages go to the given output.
+class HeadlessForm final : public form::FormView {
  public:
   using MessageOutput =
       std::function<void(const std::string& text, MessageIcon icon, const std::string& title)>;
 
   HeadlessForm(const form::DialogServices& services, MessageOutput messages);
 
-  void Form_Load();
-  bool ProgramEnded() const { return programEnded_; }
-  int ExitStatus() const { return exitStatus_; }
-  const form::DialogState& State() const { return state_; }
+  form::FormController& Controller() { return controller_; }
 
  private:
-  // StartupHost
-  void SetNumeroDeInstalacion(std::uint8_t number) override;
-  void SetClaveRegistro(const std::string& path) override;
-  void SetEjecucionAutomatica(bool value) override;
-  std::string InstalacionCaption() override;
-  void SetInstalacionCaption(const std::string& caption) override;
-  void RepaintInstalacion() override {}
-  void SetApplicationPointer(Pointer) override {}
-  void ApplyProvider(const std::string& description) override;
-  void SetServerText(const std::string& text) override;
-  void SetDestinationText(const std::string& text) override;
-  void SetDatabaseText(const std::string& text) override;
-  std::string ServerText() override;
-  std::string DestinationText() override;
-  std::string DatabaseText() override;
-  bool RunBackup() override;
-  void EndProgram(int exitStatus) override;
-
-  // BackupHost and ServerDiscoveryHost
+  // FormView
+  std::string Text(form::Control control) override { return texts_[control]; }
+  void SetText(form::Control control, const std::string& text) override { texts_[control] = text; }
+  void SetEnabled(form::Control, bool) override {}
+  void RepaintControl(form::Control) override {}
+  int ListIndex(form::Control list) override;
+  void SetListIndex(form::Control list, int index) override { indices_[list] = index; }
+  int ListCount(form::Control list) override;
+  std::string ListItem(form::Control list, int index) override;
+  void AppendListItems(form::Control list, const std::vector<std::string>& items) override;
   void SetPointer(Pointer) override {}
+  void SetApplicationPointer(Pointer) override {}
   void Repaint() override {}
   void DoEvents() override {}
   void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
-  std::string ProviderText() override;
-  std::string ClaveRegistro() override;
-  bool EjecucionAutomatica() override;
+  // No operator to choose or to move on: the start without a window has no such event.
+  std::optional<std::string> PickFolder(const std::string&) override { return std::nullopt; }
+  void SendTab() override {}
+  void Close() override {}
   void LogSuccess(const std::string& text) override;
-  int ProviderSelectedIndex() override;
-  void SetServidorLabelEnabled(bool enabled) override;
-  void SetServidorEnabled(bool enabled) override;
-  int ServerItemCount() override;
-  std::string ServerItem(int index) override;
-  void AppendServerItems(const std::vector<std::string>& names) override;
 
-  const form::DialogServices& services_;
   MessageOutput messages_;
-  form::DialogState state_;
-  bool programEnded_ = false;
-  int exitStatus_ = 0;
+  std::string applicationName_;
+  std::map<form::Control, std::string> texts_;
+  std::map<form::Control, int> indices_;
+  std::map<form::Control, std::vector<std::string>> items_;
+  form::FormController controller_;
 };
 
 }  // namespace torvane::app

@@ -1,5 +1,6 @@
 #include "app/SystemServices.h"
 
+#include "app/RunWatchdog.h"
 #include "dbaccess/Logins.h"
 #include "discovery/SystemApplicationFactory.h"
 #include "form/DialogTexts.h"
@@ -8,11 +9,22 @@
 
 namespace torvane::app {
 
+namespace {
+
+dbaccess::OdbcSettings ConnectionSettings() {
+  dbaccess::OdbcSettings settings = dbaccess::OdbcSettings::FromEnvironment();
+  settings.hangReport = StandardErrorHangReport();
+  return settings;
+}
+
+}  // namespace
+
 SystemServices::SystemServices()
     : registry_(settings::CreateSystemRegistry()),
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),
+      connections_(ConnectionSettings()),
       applications_(discovery::MakeSystemApplicationFactory()) {}
 
 form::DialogServices SystemServices::For(const std::string& applicationName,

@@ -31,11 +31,12 @@ int main() {
   systemServices.PrepareServerList();
 
   try {
-    win32dialog::frmConexionBaseDeDatos form(
+    win32dialog::frmConexionBaseDeDatos window(
         systemServices.For(applicationName, TORVANE_APPLICATION_TITLE, argumentText));
-    form.Form_Load();
-    if (form.ProgramEnded()) return form.ExitStatus();
-    return form.Run();
+    form::FormController& controller = window.Controller();
+    controller.Form_Load();
+    if (controller.ProgramEnded()) return controller.ExitStatus();
+    return window.Run();
   } catch (const std::exception& failure) {
     // The system refused the window: there is no console to tell, so a box of its own.
     win32dialog::ShowMessageBox(nullptr, failure.what(), MessageIcon::Error, applicationName);

@@ -1,9 +1,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "app/HeadlessForm.h"
 #include "app/ProgramMessages.h"
+#include "app/RunWatchdog.h"
 #include "app/SystemServices.h"
 #include "app/WindowModuleLoader.h"
 #include "common/ApplicationName.h"
@@ -11,6 +13,7 @@
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
 #include "common/StandardError.h"
+#include "common/Watchdog.h"
 #include "startup/ArgumentText.h"
 #include "startup/InformationRequest.h"
 
@@ -65,15 +68,16 @@ int main(int argc, char** argv) {
       return status ? *status : CannotRun(applicationName, app::kUnreachableDisplay);
     }
 
-    if (const auto information = startup::InformationRequest(
-            argumentText, applicationName, startup::InformationSurface::Terminal)) {
-      std::cout << *information << std::flush;
-      return std::cout ? kExitSuccess : kExitCannotRun;
-    }
     // A scheduler's run: the window toolkit is loaded only if a message must be shown on a
     // display, or if the stored values are incomplete and the dialog must be shown.
-    app::HeadlessForm form(
+    // The run as a whole, beyond the driver calls' own watchdogs, up to its report: a message
+    // box may then wait for the operator as long as it takes.
+    std::optional<Watchdog> runWatchdog;
+    runWatchdog.emplace(app::UnattendedRunLimit(), app::UnattendedRunHang(),
+                        app::StandardErrorHangReport());
+    app::HeadlessForm headless(
         services, [&](const std::string& text, MessageIcon icon, const std::string& title) {
+          runWatchdog.reset();
           if (displayNamed) {
             try {
               if (app::LoadWindowModule().ShowMessage(argv[0], text, icon, title)) return;
@@ -83,10 +87,13 @@ int main(int argc, char** argv) {
           }
           WriteToStandardError(title, text, icon);
         });
-    form.Form_Load();
-    if (form.ProgramEnded()) return form.ExitStatus();
+    form::FormController& controller = headless.Controller();
+    controller.Form_Load();
+    runWatchdog.reset();
+    if (controller.ProgramEnded()) return controller.ExitStatus();
     if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);
-    const auto status = app::LoadWindowModule().RunDialog(argv[0], services, &form.State());
+    const form::DialogState loaded = controller.State();
+    const auto status = app::LoadWindowModule().RunDialog(argv[0], services, &loaded);
     return status ? *status : CannotRun(applicationName, app::kIncompleteValues);
   } catch (const Failure& failure) {
     return CannotRun(applicationName,

@@ -1,5 +1,6 @@
 #include "backup/BackupRun.h"
 
+#include <optional>
 #include <utility>
 
 #include "backup/BackupFile.h"
@@ -26,7 +27,7 @@ BackupRun::BackupRun(BackupHost& host, const settings::modRegistro& registro,
       applicationName_(std::move(applicationName)),
       commandTimeoutSeconds_(commandTimeoutSeconds) {}
 
-bool BackupRun::cmdAceptar_Click() {
+bool BackupRun::Run() {
   // Declared first so that it outlives the messages: whatever connection exists is dropped
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
@@ -35,6 +36,13 @@ bool BackupRun::cmdAceptar_Click() {
     userSettings_.SaveSetting(applicationName_, settings::layout::kDestinationSection,
                               settings::layout::kDestinationKey, host_.DestinationText());
 
+    // Read once, when first needed: both attempts take their login from the same reading.
+    std::optional<dbaccess::Logins> logins;
+    const auto loaded = [&]() -> const dbaccess::Logins& {
+      if (!logins) logins = logins_();
+      return *logins;
+    };
+
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
     const WipeOnExit wipePrimary(connectionString);
@@ -42,7 +50,7 @@ bool BackupRun::cmdAceptar_Click() {
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
       connectionString =
-          dbaccess::PrimaryConnectionString(provider, server, database, logins_().primary);
+          dbaccess::DatabaseConnectionString(provider, server, database, loaded().primary);
     }
 
     host_.SetPointer(Pointer::Busy);
@@ -57,7 +65,7 @@ bool BackupRun::cmdAceptar_Click() {
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
       std::string fallback =
-          dbaccess::FallbackConnectionString(provider, server, database, logins_().fallback);
+          dbaccess::DatabaseConnectionString(provider, server, database, loaded().fallback);
       const WipeOnExit wipeFallback(fallback);
       connection = connections_.CreateConnection();
       OpenConnection(*connection, fallback);

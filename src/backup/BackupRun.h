@@ -16,7 +16,7 @@ namespace torvane::backup {
 // Long enough for the server to write a large database to a slow disk.
 inline constexpr int kBackupCommandTimeoutSeconds = 2000;
 
-// The backup run: the accept handler of the dialog, written against its host so that it runs
+// The backup run that the dialog's Aceptar starts, written against its host so that it runs
 // before and without the dialog.
 class BackupRun {
  public:
@@ -27,11 +27,16 @@ class BackupRun {
             const Clock& clock, dbaccess::LoginSource logins, std::string applicationName,
             int commandTimeoutSeconds = kBackupCommandTimeoutSeconds);
 
-  // Runs the ten steps; no failure leaves it. Returns true when the run ended without an error
-  // report, which the program turns into its exit status: a failure reported after the server
-  // made the backup (the connection values could not be stored) still counts as a failure,
-  // since the report is what the operator or the scheduler sees.
-  bool cmdAceptar_Click();
+  // Stores the destination folder for the user; connects with the primary login, and with the
+  // fallback login if any step of that attempt failed; has the server write the backup into
+  // the destination under a dated name (a time-out of the given seconds); stores provider,
+  // database and server for the installation; then reports success (a box, or a log line when
+  // unattended), or the first failure in an error box. No failure leaves it. Returns true when
+  // the run ended without an error report, which the program turns into its exit status: a
+  // failure reported after the server made the backup (the connection values could not be
+  // stored) still counts as a failure, since the report is what the operator or the scheduler
+  // sees.
+  bool Run();
 
  private:
   bool FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,

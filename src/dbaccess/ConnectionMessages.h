@@ -23,6 +23,9 @@ inline constexpr const char* kServerBracketText =
 
 // The encryption settings, where the environment or the credentials file gives them.
 inline constexpr const char* kSettingsSource = "Configuración";
+inline constexpr const char* kEncryptVariable = "TORVANE_ENCRYPT";
+inline constexpr const char* kTrustVariable = "TORVANE_TRUST_SERVER_CERTIFICATE";
+inline constexpr const char* kCaFileVariable = "TORVANE_CA_FILE";
 inline constexpr const char* kEncryptValueText =
     "TORVANE_ENCRYPT admite optional (cifrar cuando el servidor lo ofrece), mandatory (cifrar "
     "todo o no conectar), strict (TDS 8.0) o no, y no ";
@@ -39,11 +42,38 @@ inline constexpr const char* kCaFileNotSupportedText =
     "Los controladores de Microsoft comprueban el certificado con las autoridades del sistema: "
     "instale allí la de su servidor y quite TORVANE_CA_FILE (TORVANE_TRUST_SERVER_CERTIFICATE=no "
     "pide la comprobación).";
-// Prefixed to a driver's failure when the encrypted connection that the setting demands
-// could not be made, since FreeTDS then only says that the connection failed.
+inline constexpr const char* kCheckWithoutEncryptionText =
+    "TORVANE_ENCRYPT=no y la comprobación del certificado del servidor "
+    "(TORVANE_TRUST_SERVER_CERTIFICATE=no o TORVANE_CA_FILE) se contradicen: el certificado "
+    "solo se comprueba en una conexión cifrada.";
+inline constexpr const char* kCaFileUnreadableText =
+    "No se puede leer el archivo de autoridades que nombra TORVANE_CA_FILE (debe ser un "
+    "archivo PEM de menos de 1 MiB): ";
+inline constexpr const char* kCheckSetupText =
+    "No se pudo preparar la configuración privada con la que el controlador FreeTDS comprueba "
+    "el certificado del servidor: ";
+inline constexpr const char* kServerNotCheckableText =
+    "El controlador FreeTDS no puede comprobar el certificado de un servidor con este nombre "
+    "(lleva espacios, \";\" o \"#\", o es demasiado largo): ";
+inline constexpr const char* kFreeTdsCheckUnavailableText =
+    "En Windows este programa no puede hacer que el controlador FreeTDS compruebe el "
+    "certificado del servidor: use ODBC Driver 17 o 18 for SQL Server, o quite "
+    "TORVANE_TRUST_SERVER_CERTIFICATE=no y TORVANE_CA_FILE.";
+// A driver call that outlived its limit and a margin; the seconds go between the texts. The
+// number is ADO's for a time-out.
+inline constexpr const char* kLoginHangText =
+    "El controlador ODBC no terminó el intento de conexión con el servidor en ";
+inline constexpr const char* kStatementHangText =
+    "El controlador ODBC no terminó la instrucción en el servidor en ";
+inline constexpr const char* kHangEndText =
+    " segundos, pese a su tiempo de espera: el programa termina para no quedarse colgado.";
+// Begins the failure of a connection whose encryption or certificate check the settings
+// demand and the server did not pass (EncryptionRefusal), since FreeTDS then only says that
+// the connection failed; the settings and the driver's own words follow.
 inline constexpr const char* kEncryptionFailedText =
-    "No se pudo establecer la conexión cifrada que exige TORVANE_ENCRYPT=";
+    "No se pudo establecer la conexión cifrada que exige ";
 inline constexpr const char* kEncryptionFailedHint =
-    " (puede que el servidor no admita el cifrado o que su certificado no sea válido): ";
+    " (puede que el servidor no admita el cifrado o que su certificado no lo firme la "
+    "autoridad indicada o no sea para ese nombre de servidor): ";
 
 }  // namespace torvane::dbaccess

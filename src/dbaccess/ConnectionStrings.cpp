@@ -41,12 +41,6 @@ std::string Credential(const std::string& value) {
   return WouldBeMisread(value) || blankEnds ? Quoted(value) : value;
 }
 
-std::string ServerDatabaseLogin(const std::string& provider, const std::string& server,
-                                const std::string& database, const Login& login) {
-  return "Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database) +
-         ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password) + ";";
-}
-
 }  // namespace
 
 bool IsSqlServerProvider(const std::string& providerDescription) {
@@ -57,14 +51,10 @@ std::string ProviderValue(const std::string& providerDescription) {
   return IsSqlServerProvider(providerDescription) ? kSqlServerProvider : "";
 }
 
-std::string PrimaryConnectionString(const std::string& provider, const std::string& server,
-                                    const std::string& database, const Login& login) {
-  return ServerDatabaseLogin(provider, server, database, login);
-}
-
-std::string FallbackConnectionString(const std::string& provider, const std::string& server,
+std::string DatabaseConnectionString(const std::string& provider, const std::string& server,
                                      const std::string& database, const Login& login) {
-  return ServerDatabaseLogin(provider, server, database, login);
+  return "Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database) +
+         ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password) + ";";
 }
 
 std::string ServerOnlyConnectionString(const std::string& server, const Login& login) {

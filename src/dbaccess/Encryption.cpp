@@ -5,6 +5,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "dbaccess/AdoErrors.h"
 #include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/OdbcConnectionString.h"
 
@@ -80,15 +81,19 @@ EncryptionSettings ParseEncryptionSettings(const std::optional<std::string>& mod
   if (!settings.caFile.empty() && settings.trustServerCertificate.value_or(false)) {
     Refuse(kTrustAndCaFileText, kSettingsSource);
   }
+  if (settings.mode == EncryptMode::No && settings.ChecksCertificate()) {
+    Refuse(kCheckWithoutEncryptionText, kSettingsSource);
+  }
   return settings;
 }
 
 std::vector<std::pair<std::string, std::string>> EncryptionAttributes(
     const EncryptionSettings& settings, const std::string& driver) {
   std::vector<std::pair<std::string, std::string>> attributes;
-  const bool validate = !settings.caFile.empty() || !settings.trustServerCertificate.value_or(true);
+  const bool validate = settings.ChecksCertificate();
+  const EncryptMode mode = settings.EffectiveMode();
   if (IsFreeTdsDriver(driver)) {
-    switch (settings.mode) {
+    switch (mode) {
       case EncryptMode::Optional:
         attributes.emplace_back("Encryption", "request");
         break;
@@ -101,15 +106,11 @@ std::vector<std::pair<std::string, std::string>> EncryptionAttributes(
         attributes.emplace_back("Encryption", "off");
         break;
     }
-    // FreeTDS checks no certificate without a CA file; "system" names the system's own.
-    if (validate && settings.mode != EncryptMode::No) {
-      attributes.emplace_back("CA file", settings.caFile.empty() ? "system" : settings.caFile);
-    }
     return attributes;
   }
   if (!settings.caFile.empty()) Refuse(kCaFileNotSupportedText, driver);
   const bool driver18 = IsMicrosoft18(driver);
-  switch (settings.mode) {
+  switch (mode) {
     case EncryptMode::Optional:
     case EncryptMode::No:
       attributes.emplace_back("Encrypt", driver18 ? "Optional" : "no");
@@ -125,6 +126,28 @@ std::vector<std::pair<std::string, std::string>> EncryptionAttributes(
   }
   attributes.emplace_back("TrustServerCertificate", validate ? "no" : "yes");
   return attributes;
+}
+
+Failure EncryptionRefusal(const EncryptionSettings& settings, const Failure& driverFailure) {
+  std::string demanded;
+  const auto name = [&demanded](const std::string& setting) {
+    demanded += demanded.empty() ? "" : ", ";
+    demanded += setting;
+  };
+  if (settings.mode != EncryptMode::Optional) {
+    name(std::string(kEncryptVariable) + "=" + EncryptModeName(settings.mode));
+  }
+  if (settings.trustServerCertificate == false) name(std::string(kTrustVariable) + "=no");
+  if (!settings.caFile.empty()) name(std::string(kCaFileVariable) + "=" + settings.caFile);
+  return Failure(driverFailure.number(),
+                 std::string(kEncryptionFailedText) + demanded + kEncryptionFailedHint +
+                     driverFailure.description(),
+                 driverFailure.source());
+}
+
+bool IsEncryptionRefusal(const Failure& failure) {
+  return failure.number() == kErrorUnspecified &&
+         failure.description().rfind(kEncryptionFailedText, 0) == 0;
 }
 
 }  // namespace torvane::dbaccess

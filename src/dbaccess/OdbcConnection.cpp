@@ -7,17 +7,20 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Watchdog.h"
 #include "common/Wipe.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/BufferedRecordset.h"
 #include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/DriverChoice.h"
+#include "dbaccess/FreeTdsServerSection.h"
 #include "dbaccess/LoginDeadline.h"
 #include "dbaccess/OdbcCheck.h"
 #include "dbaccess/OdbcConnectionString.h"
 #include "dbaccess/OdbcHandle.h"
 #include "dbaccess/OdbcText.h"
 #include "dbaccess/OleDbConnectionString.h"
+#include "dbaccess/ServerName.h"
 
 namespace torvane::dbaccess {
 
@@ -141,8 +144,15 @@ struct OdbcConnection::Impl {
     const EncryptionTexts texts = settings.encryption ? settings.encryption() : EncryptionTexts{};
     const EncryptionSettings encryption =
         ParseEncryptionSettings(texts.encrypt, texts.trustServerCertificate, texts.caFile);
+    // Removed once the driver has read it, when the connect call returns.
+    std::optional<FreeTdsServerSection> checkedServer;
+    if (IsFreeTdsDriver(context.driver) && encryption.ChecksCertificate()) {
+      checkedServer.emplace(ServerForDriver(attributes.server.value_or(""), context.driver),
+                            encryption.caFile, context.driver);
+    }
     std::string odbcString =
-        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption);
+        BuildOdbcConnectionString(attributes, context.driver, settings.extraAttributes, encryption,
+                                  checkedServer ? FreeTdsServerSection::Name() : "");
     const WipeOnExit wipeOdbcString(odbcString);
     // The call takes a 16-bit length; cut short, the string would lose its last attributes,
     // which may be the operator's encryption settings.
@@ -150,8 +160,17 @@ struct OdbcConnection::Impl {
       throw Failure(kErrorUnspecified, kInvalidLengthText, context.driver);
     }
     std::optional<LoginDeadline> deadline;
-    if (timeout > 0) deadline.emplace(std::chrono::seconds(timeout));
+    std::optional<Watchdog> hang;
+    if (timeout > 0) {
+      deadline.emplace(std::chrono::seconds(timeout));
+      const auto limit = static_cast<int>(timeout) + kLoginHangMarginSeconds;
+      hang.emplace(std::chrono::seconds(limit),
+                   Failure(kErrorTimeout, kLoginHangText + std::to_string(limit) + kHangEndText,
+                           context.driver),
+                   settings.hangReport);
+    }
     const SQLRETURN rc = odbc_text::DriverConnect(connection.get(), odbcString);
+    hang.reset();
     if (deadline && deadline->expired()) {
       throw Failure(kErrorTimeout, kLoginTimeoutText, context.driver);
     }
@@ -160,14 +179,12 @@ struct OdbcConnection::Impl {
     } catch (const Failure& failure) {
       // A server's own refusal (a login, a database) says enough; the driver's word that the
       // link failed does not say that it was the encryption asked for.
-      if (encryption.mode == EncryptMode::Optional || encryption.mode == EncryptMode::No ||
+      const EncryptMode demanded = encryption.EffectiveMode();
+      if (demanded == EncryptMode::Optional || demanded == EncryptMode::No ||
           failure.number() != kErrorUnspecified) {
         throw;
       }
-      throw Failure(failure.number(),
-                    std::string(kEncryptionFailedText) + EncryptModeName(encryption.mode) +
-                        kEncryptionFailedHint + failure.description(),
-                    failure.source());
+      throw EncryptionRefusal(encryption, failure);
     }
     open = true;
   }
@@ -265,6 +282,14 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
 
   // A client that stops reading early makes the server abort a BACKUP, so every result is
   // read to its end, and the statement fails only afterwards.
+  std::optional<Watchdog> hang;
+  if (impl.commandTimeout > 0) {
+    const int limit = impl.commandTimeout + kStatementHangMarginSeconds;
+    hang.emplace(std::chrono::seconds(limit),
+                 Failure(kErrorTimeout, kStatementHangText + std::to_string(limit) + kHangEndText,
+                         impl.context.driver),
+                 impl.settings.hangReport);
+  }
   OdbcCheck check(impl.context);
   std::optional<BufferedRecordset> first;
   SQLRETURN rc = check(odbc_text::ExecDirect(handle.get(), statement), handle);
@@ -274,6 +299,7 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
     rc = check(SQLMoreResults(handle.get()), handle);
     if (rc == SQL_NO_DATA) break;
   }
+  hang.reset();
   check.RaiseIfFailed();
   if (!first) first.emplace(std::vector<std::string>{}, std::vector<BufferedRecordset::Row>{});
   return std::make_unique<BufferedRecordset>(std::move(*first));

@@ -82,14 +82,19 @@ std::vector<std::string> AttributeKeywords(std::string_view attributes) {
 
 std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
                                       const std::string& driver, const std::string& extraAttributes,
-                                      const EncryptionSettings& encryption) {
+                                      const EncryptionSettings& encryption,
+                                      const std::string& serverSection) {
   std::string out = "DRIVER={";
   for (const char c : driver) {
     out += c;
     if (c == '}') out += '}';
   }
   out += "};";
-  Append(out, "SERVER", ServerForDriver(attributes.server.value_or(""), driver), driver);
+  if (serverSection.empty()) {
+    Append(out, "SERVER", ServerForDriver(attributes.server.value_or(""), driver), driver);
+  } else {
+    Append(out, "Servername", serverSection, driver);
+  }
   if (attributes.database && !attributes.database->empty()) {
     Append(out, "DATABASE", *attributes.database, driver);
   }

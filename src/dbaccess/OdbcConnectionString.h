@@ -27,11 +27,13 @@ std::string PasswordAttribute(const std::string& password, const std::string& dr
 // The ODBC connection string for the SQL Server provider's attributes and the encryption
 // settings in the driver's keywords, every value quoted; extraAttributes (the operator's own,
 // already in ODBC form) follow at the end, and an encryption keyword they name is left to
-// them. Raises a failure that names the attribute, never its value, when a value cannot be
-// quoted.
+// them. A serverSection names the server through a section of FreeTDS's configuration
+// ("Servername=") in place of the address. Raises a failure that names the attribute, never
+// its value, when a value cannot be quoted.
 std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
                                       const std::string& driver, const std::string& extraAttributes,
-                                      const EncryptionSettings& encryption = {});
+                                      const EncryptionSettings& encryption = {},
+                                      const std::string& serverSection = {});
 
 // The keywords named in ODBC attributes, lower-cased; a braced value may hold ";" or "=".
 std::vector<std::string> AttributeKeywords(std::string_view attributes);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/Watchdog.h"
 #include "dbaccess/Logins.h"
 
 namespace torvane::dbaccess {
@@ -13,6 +14,12 @@ namespace torvane::dbaccess {
 inline constexpr int kLoginTimeoutSeconds = 15;
 // ADO's default command time-out, for statements whose caller sets none.
 inline constexpr int kDefaultCommandTimeoutSeconds = 30;
+// How long past its own limit a driver call may still take before the program takes it for
+// hung and ends. A login's attempt is ended by force at its limit (LoginDeadline), after
+// which a driver returns in milliseconds; a statement's driver first cancels it with the
+// server, which may take as long again as a slow answer.
+inline constexpr int kLoginHangMarginSeconds = 10;
+inline constexpr int kStatementHangMarginSeconds = 60;
 
 // How the connections reach their ODBC driver.
 struct OdbcSettings {
@@ -25,6 +32,9 @@ struct OdbcSettings {
   // in them (or in the credentials file that holds them) is that connection's failure; none
   // is the default, "optional".
   std::function<EncryptionTexts()> encryption;
+  // Reports a driver call that outlived its limit and the margin above, just before the
+  // program ends (see Watchdog).
+  HangReport hangReport;
 
   // From $TORVANE_ODBC_DRIVER and $TORVANE_ODBC_ATTRIBUTES; the encryption settings from where
   // the logins come from (LoadLogins).

@@ -24,14 +24,9 @@
 #include "dialog/QtLine.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
-#include "discovery/BrowseFolderModule.h"
-#include "discovery/DatabaseDiscovery.h"
 #include "discovery/DiscoveryMessages.h"
-#include "discovery/ServerDiscovery.h"
-#include "form/BackupClick.h"
 #include "form/DialogState.h"
 #include "form/DialogTexts.h"
-#include "startup/FormLoad.h"
 
 namespace torvane::dialog {
 
@@ -112,7 +107,10 @@ frmConexionBaseDeDatos::frmConexionBaseDeDatos(QtDialogServices services, QWidge
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      services_(std::move(services)) {
+      messages_(services.messages),
+      folderPicker_(services.folderPicker),
+      applicationName_(services.applicationName),
+      controller_(*this, std::move(services)) {
   setObjectName("frmConexionBaseDeDatos");
   setWindowTitle(form::kWindowTitle);
   setWindowIcon(QtWindowIcon());
@@ -234,9 +232,7 @@ void frmConexionBaseDeDatos::CreateControls() {
   UseHighlightColour();
   DescribeControls();
   FitCaptions();
-  for (QLabel* autoSized : {lblInstalacion, Label1, lblUsuario, lblMensaje}) {
-    autoSized->adjustSize();
-  }
+  for (QLabel* autoSized : AutoSizedLabels()) autoSized->adjustSize();
 
   QWidget* const tabOrder[] = {cboProviders, cboServidor, txtBaseDeDatos, txtDestino,
                                cmdExaminar,  cmdAceptar,  cmdCancelar};
@@ -339,151 +335,106 @@ void frmConexionBaseDeDatos::changeEvent(QEvent* event) {
 
 void frmConexionBaseDeDatos::ConnectEvents() {
   // activated covers every pick by the operator: mouse, arrow keys and type-ahead on the
-  // closed list. A pick from code goes through ApplyProvider, which raises Click itself.
-  connect(cboProviders, &QComboBox::activated, this, [this] { cboProviders_Click(); });
+  // closed list. A selection from code (SetProviderIndex) raises nothing.
+  connect(cboProviders, &QComboBox::activated, this, [this] { controller_.cboProviders_Click(); });
 
-  connect(cboServidor, &QComboBox::activated, this, [this] { cboServidor_Click(); });
+  connect(cboServidor, &QComboBox::activated, this, [this] { controller_.cboServidor_Click(); });
   // An editable combo also reports "activated" when typed text happens to equal an item once
   // editing finishes; typing must start no discovery, so only real picks are left.
   disconnect(cboServidor->lineEdit(), &QLineEdit::editingFinished, cboServidor, nullptr);
 
-  connect(cmdExaminar, &QPushButton::clicked, this, [this] { cmdExaminar_Click(); });
-  connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
-  connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
+  connect(cmdExaminar, &QPushButton::clicked, this, [this] { controller_.cmdExaminar_Click(); });
+  connect(cmdAceptar, &QPushButton::clicked, this, [this] { controller_.cmdAceptar_Click(); });
+  connect(cmdCancelar, &QPushButton::clicked, this, [this] { controller_.cmdCancelar_Click(); });
 }
 
-void frmConexionBaseDeDatos::Form_Load() {
-  startup::Form_Load(*this,
-                     startup::StartupServices{services_.registro, services_.userSettings,
-                                              services_.applicationName, services_.argumentText});
+std::array<QLabel*, 4> frmConexionBaseDeDatos::AutoSizedLabels() const {
+  return {lblInstalacion, Label1, lblUsuario, lblMensaje};
 }
 
-void frmConexionBaseDeDatos::TakeOver(const form::DialogState& loaded) {
-  mbytNumeroDeInstalacion = loaded.numeroDeInstalacion;
-  mstrClaveRegistro = loaded.claveRegistro;
-  mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
-  SetInstalacionCaption(loaded.instalacionCaption);
-  // The selection's effects already took place in the start-up that left this state.
-  cboProviders->setCurrentIndex(loaded.providerIndex);
-  SetServidorLabelEnabled(loaded.servidorLabelEnabled);
-  SetServidorEnabled(loaded.servidorEnabled);
-  AppendServerItems(loaded.serverItems);
-  SetServerText(loaded.serverText);
-  SetDatabaseText(loaded.databaseText);
-  SetDestinationText(loaded.destinationText);
-}
-
-void frmConexionBaseDeDatos::cboProviders_Click() {
-  discovery::cboProviders_Click(*this, services_.applications);
-}
-
-void frmConexionBaseDeDatos::cboServidor_Click() {
-  discovery::cboServidor_Click(*this, services_.connections, services_.logins,
-                               services_.applicationTitle);
-}
-
-void frmConexionBaseDeDatos::cmdExaminar_Click() {
-  if (services_.folderPicker != nullptr) {
-    discovery::cmdExaminar_Click(*this, *services_.folderPicker);
-    return;
+QWidget* frmConexionBaseDeDatos::Widget(form::Control control) const {
+  switch (control) {
+    case form::Control::lblInstalacion:
+      return lblInstalacion;
+    case form::Control::cboProviders:
+      return cboProviders;
+    case form::Control::lblServidor:
+      return lblServidor;
+    case form::Control::cboServidor:
+      return cboServidor;
+    case form::Control::txtBaseDeDatos:
+      return txtBaseDeDatos;
+    case form::Control::txtDestino:
+      return txtDestino;
   }
-  QtFolderPicker picker(*this);
-  discovery::cmdExaminar_Click(*this, picker);
+  return nullptr;
 }
 
-bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  const bool succeeded = form::cmdAceptar_Click(*this, services_);
-  if (!succeeded) failureReported_ = true;
-  return succeeded;
+QComboBox* frmConexionBaseDeDatos::List(form::Control list) const {
+  return qobject_cast<QComboBox*>(Widget(list));
 }
 
-void frmConexionBaseDeDatos::cmdCancelar_Click() {
-  close();
+std::string frmConexionBaseDeDatos::Text(form::Control control) {
+  QWidget* const widget = Widget(control);
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  if (auto* box = qobject_cast<QLineEdit*>(widget)) return box->text().toStdString();
+  if (auto* list = qobject_cast<QComboBox*>(widget)) return list->currentText().toStdString();
+  return {};
 }
 
-void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
-  programEnded_ = true;
-  exitStatus_ = exitStatus;
+void frmConexionBaseDeDatos::SetText(form::Control control, const std::string& text) {
+  QWidget* const widget = Widget(control);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(Q(text));
+    const auto autoSized = AutoSizedLabels();
+    if (std::find(autoSized.begin(), autoSized.end(), label) != autoSized.end()) {
+      label->adjustSize();
+    }
+  } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+    box->setText(Q(text));
+  } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+    list->setEditText(Q(text));
+  }
 }
 
-std::string frmConexionBaseDeDatos::ProviderText() {
-  return cboProviders->currentText().toStdString();
+void frmConexionBaseDeDatos::SetEnabled(form::Control control, bool enabled) {
+  Widget(control)->setEnabled(enabled);
 }
 
-void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
-  cboProviders->setCurrentIndex(form::ProviderEntryIndex(description));
-  cboProviders_Click();
+void frmConexionBaseDeDatos::RepaintControl(form::Control control) {
+  Widget(control)->repaint();
 }
 
-int frmConexionBaseDeDatos::ProviderSelectedIndex() {
-  return cboProviders->currentIndex();
+int frmConexionBaseDeDatos::ListIndex(form::Control list) {
+  return List(list)->currentIndex();
 }
 
-std::string frmConexionBaseDeDatos::ServerText() {
-  return cboServidor->currentText().toStdString();
+void frmConexionBaseDeDatos::SetListIndex(form::Control list, int index) {
+  List(list)->setCurrentIndex(index);
 }
 
-void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
-  cboServidor->setEditText(Q(text));
+int frmConexionBaseDeDatos::ListCount(form::Control list) {
+  return List(list)->count();
 }
 
-int frmConexionBaseDeDatos::ServerItemCount() {
-  return cboServidor->count();
+std::string frmConexionBaseDeDatos::ListItem(form::Control list, int index) {
+  return List(list)->itemText(index).toStdString();
 }
 
-std::string frmConexionBaseDeDatos::ServerItem(int index) {
-  return cboServidor->itemText(index).toStdString();
-}
-
-void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& names) {
+void frmConexionBaseDeDatos::AppendListItems(form::Control control,
+                                             const std::vector<std::string>& names) {
+  QComboBox* const list = List(control);
   // Qt makes the first item of an empty list the current one and shows it in the field. The
   // field keeps its own text, so no item may be current either: otherwise the first Down
   // would step from that item to the second and the first could never be reached.
-  const QString text = cboServidor->currentText();
-  const bool firstItems = cboServidor->count() == 0;
+  const QString text = list->currentText();
+  const bool firstItems = list->count() == 0;
   QStringList items;
   items.reserve(static_cast<qsizetype>(names.size()));
   for (const std::string& name : names) items.append(Q(name));
-  cboServidor->addItems(items);
-  if (firstItems) cboServidor->setCurrentIndex(-1);
-  if (cboServidor->currentText() != text) cboServidor->setEditText(text);
-}
-
-void frmConexionBaseDeDatos::SetServidorLabelEnabled(bool enabled) {
-  lblServidor->setEnabled(enabled);
-}
-
-void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
-  cboServidor->setEnabled(enabled);
-}
-
-std::string frmConexionBaseDeDatos::DatabaseText() {
-  return txtBaseDeDatos->text().toStdString();
-}
-
-void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
-  txtBaseDeDatos->setText(Q(text));
-}
-
-std::string frmConexionBaseDeDatos::DestinationText() {
-  return txtDestino->text().toStdString();
-}
-
-void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
-  txtDestino->setText(Q(text));
-}
-
-std::string frmConexionBaseDeDatos::InstalacionCaption() {
-  return lblInstalacion->text().toStdString();
-}
-
-void frmConexionBaseDeDatos::SetInstalacionCaption(const std::string& caption) {
-  lblInstalacion->setText(Q(caption));
-  lblInstalacion->adjustSize();
-}
-
-void frmConexionBaseDeDatos::RepaintInstalacion() {
-  lblInstalacion->repaint();
+  list->addItems(items);
+  if (firstItems) list->setCurrentIndex(-1);
+  if (list->currentText() != text) list->setEditText(text);
 }
 
 // A control with a pointer of its own would show it over the window's hourglass, so while
@@ -528,7 +479,12 @@ void frmConexionBaseDeDatos::DoEvents() {
 
 void frmConexionBaseDeDatos::ShowMessage(const std::string& text, MessageIcon icon,
                                          const std::string& title) {
-  services_.messages.Show(this, text, icon, title);
+  messages_.Show(this, text, icon, title);
+}
+
+std::optional<std::string> frmConexionBaseDeDatos::PickFolder(const std::string& title) {
+  if (folderPicker_ != nullptr) return folderPicker_->PickFolder(title);
+  return QtFolderPicker(*this).PickFolder(title);
 }
 
 void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement) {
@@ -550,7 +506,7 @@ void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement
 }
 
 void frmConexionBaseDeDatos::LogSuccess(const std::string& text) {
-  services_.messages.Log(text, services_.applicationName);
+  messages_.Log(text, applicationName_);
 }
 
 void frmConexionBaseDeDatos::SendTab() {

@@ -15,7 +15,7 @@ bool BrowseFolder(FolderPicker& picker, const std::string& title, std::string& p
   return true;
 }
 
-void cmdExaminar_Click(FolderChooserHost& host, FolderPicker& picker) {
+void ChooseDestinationFolder(FolderChooserHost& host, FolderPicker& picker) {
   try {
     std::string path;
     if (!BrowseFolder(picker, kFolderChooserTitle, path)) return;

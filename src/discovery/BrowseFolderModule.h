@@ -26,7 +26,8 @@ class FolderChooserHost {
   virtual void SendTab() = 0;
 };
 
-// The Click handler of cmdExaminar; no failure leaves it.
-void cmdExaminar_Click(FolderChooserHost& host, FolderPicker& picker);
+// What cmdExaminar does: the chosen folder into the destination field, then the focus moves on;
+// no failure leaves it.
+void ChooseDestinationFolder(FolderChooserHost& host, FolderPicker& picker);
 
 }  // namespace torvane::discovery

@@ -22,8 +22,9 @@ void SetNormalPointer(DatabaseDiscoveryHost& host) {
 
 }  // namespace
 
-void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory& connections,
-                       const dbaccess::LoginSource& logins, const std::string& applicationTitle) {
+void FindApplicationDatabase(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory& connections,
+                             const dbaccess::LoginSource& logins,
+                             const std::string& applicationTitle) {
   if (!dbaccess::IsSqlServerProvider(host.ProviderText())) return;
   // Both stay alive until the run ends, also after a failure, and are then dropped without
   // an explicit Close.

@@ -16,8 +16,11 @@ class DatabaseDiscoveryHost : public WindowHost {
   virtual void SetDatabaseText(const std::string& text) = 0;
 };
 
-// The Click handler of the server list; no failure leaves it.
-void cboServidor_Click(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory& connections,
-                       const dbaccess::LoginSource& logins, const std::string& applicationTitle);
+// What a pick in the server list does: asks that server for its databases (sp_databases) and
+// puts the last one whose name holds "TORV" into the database field; a failure is shown as a
+// warning and goes no further.
+void FindApplicationDatabase(DatabaseDiscoveryHost& host, dbaccess::ConnectionFactory& connections,
+                             const dbaccess::LoginSource& logins,
+                             const std::string& applicationTitle);
 
 }  // namespace torvane::discovery

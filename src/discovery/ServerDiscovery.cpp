@@ -55,7 +55,7 @@ void AppendNewNames(ServerDiscoveryHost& host, NameList& names) {
 
 }  // namespace
 
-void cboProviders_Click(ServerDiscoveryHost& host, ApplicationFactory& applications) {
+void ListServers(ServerDiscoveryHost& host, ApplicationFactory& applications) {
   const bool later = host.ProviderSelectedIndex() > 0;
   host.SetServidorLabelEnabled(later);
   host.SetServidorEnabled(later);

@@ -46,7 +46,8 @@ class ServerDiscoveryHost : public WindowHost {
   virtual void AppendServerItems(const std::vector<std::string>& names) = 0;
 };
 
-// The Click handler of the provider list; no failure leaves it.
-void cboProviders_Click(ServerDiscoveryHost& host, ApplicationFactory& applications);
+// What a pick in the provider list does: enables the server field for the SQL Server provider
+// and appends the servers that answer discovery to its list; no failure leaves it.
+void ListServers(ServerDiscoveryHost& host, ApplicationFactory& applications);
 
 }  // namespace torvane::discovery

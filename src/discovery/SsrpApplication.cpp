@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "common/RuntimeFailures.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/SsrpFailure.h"
 #include "discovery/SsrpReply.h"
@@ -39,7 +40,7 @@ class SsrpNameList final : public NameList {
 
   std::string Item(std::int16_t position) override {
     if (position < 1 || static_cast<std::size_t>(position) > names_.size()) {
-      throw Failure(9, kNameOutOfRange, kSsrpSource);
+      throw Failure(kSubscriptOutOfRangeNumber, kNameOutOfRange, kSsrpSource);
     }
     return names_[static_cast<std::size_t>(position - 1)];
   }

@@ -23,7 +23,8 @@ std::chrono::milliseconds Milliseconds(const char* variable, std::chrono::millis
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() || parsed < 0 ||
       parsed > kMaxMilliseconds) {
-    throw Failure(-1, std::string(variable) + kBadSsrpSetting + "\"" + value + "\"", kSsrpSource);
+    throw Failure(kBadSsrpSettingNumber,
+                  std::string(variable) + kBadSsrpSetting + "\"" + value + "\"", kSsrpSource);
   }
   return std::chrono::milliseconds(parsed);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/Failure.h"
+#include "common/Text.h"
 #include "discovery/DiscoveryMessages.h"
 #include "discovery/SsrpFailure.h"
 
@@ -12,14 +13,8 @@ namespace torvane::discovery {
 namespace {
 
 [[noreturn]] void Malformed(std::string_view entry) {
-  throw Failure(-1, std::string(kBadSsrpTarget) + "\"" + std::string(entry) + "\"", kSsrpSource);
-}
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
+  throw Failure(kBadSsrpSettingNumber,
+                std::string(kBadSsrpTarget) + "\"" + std::string(entry) + "\"", kSsrpSource);
 }
 
 // Plain decimal digits only: from_chars alone would also take a sign or leave trailing text.
@@ -74,7 +69,7 @@ std::vector<SsrpTarget> ParseSsrpTargets(const std::string& text) {
   std::string_view rest = text;
   while (true) {
     const auto comma = rest.find(',');
-    targets.push_back(ParseOne(Trim(rest.substr(0, comma))));
+    targets.push_back(ParseOne(TrimBlanks(rest.substr(0, comma))));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

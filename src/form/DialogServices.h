@@ -11,9 +11,8 @@
 
 namespace torvane::form {
 
-// Everything outside the window that the dialog's handlers reach, handed in by the program (or
-// a test) so that the dialog holds no global of its own. Free of Qt: the dialog's state
-// without a window and the Windows window take the same.
+// Everything outside the form that its handlers reach, handed in by the program (or a test)
+// so that the form holds no global of its own; the same for every face of the form.
 struct DialogServices {
   const settings::modRegistro& registro;
   const settings::UserSettings& userSettings;

@@ -33,6 +33,9 @@ inline constexpr const char* kDestinationDescription =
 inline constexpr const char* kAcceptDescription = "Hace la copia de seguridad de la base de datos";
 inline constexpr const char* kCancelDescription = "Cierra el programa sin guardar nada";
 
+// The system refused to make the window.
+inline constexpr const char* kWindowNotCreated = "No se pudo crear la ventana";
+
 // The failure of a provider text that is no item of the list.
 inline constexpr const char* kInvalidPropertyValueText =
     "El valor de la propiedad no es v\u00e1lido";

@@ -1,7 +1,8 @@
 #include "startup/FormLoad.h"
 
 #include <cstdio>
-#include <exception>
+
+#include "common/Failure.h"
 
 #include "settings/StoredLayout.h"
 #include "startup/ArgumentText.h"
@@ -12,12 +13,13 @@ namespace torvane::startup {
 namespace {
 
 // Every step from the pointer change on is abandoned on its own failure so that one bad
-// stored value still leaves the others loaded.
+// stored value still leaves the others loaded. Only the program's own failures are such a
+// step's: anything else (memory run out) is no bad value and ends start-up.
 template <class Step>
 void Guarded(Step step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const Failure&) {
   }
 }
 
@@ -35,7 +37,7 @@ std::string InstallationKey(std::uint8_t numero) {
 
 }  // namespace
 
-void Form_Load(StartupHost& host, const StartupServices& services) {
+void LoadForm(StartupHost& host, const StartupServices& services) {
   std::string clave = settings::layout::kBaseKey;
   host.SetClaveRegistro(clave);
   const std::uint8_t numero = kNumeroDeInstalacion;
@@ -91,7 +93,7 @@ std::string StoredProvider(const settings::modRegistro& registro) {
         settings::kHkeyLocalMachine,
         settings::layout::ConnectionKeyPath(InstallationKey(kNumeroDeInstalacion)),
         settings::layout::kProviderValue));
-  } catch (const std::exception&) {
+  } catch (const Failure&) {
     return {};
   }
 }

@@ -23,9 +23,9 @@ struct StartupServices {
 // The load handler of the dialog: fixes the installation's key path and heading, fills the
 // fields from the stored values and, on the unattended word with complete values, runs the
 // backup and ends the program. No failure leaves it.
-void Form_Load(StartupHost& host, const StartupServices& services);
+void LoadForm(StartupHost& host, const StartupServices& services);
 
-// The provider that Form_Load will apply, read as it reads it, for a program that starts
+// The provider that LoadForm will apply, read as it reads it, for a program that starts
 // server discovery ahead of it; empty text when none is stored.
 std::string StoredProvider(const settings::modRegistro& registro);
 

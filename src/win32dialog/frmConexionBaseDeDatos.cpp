@@ -9,9 +9,7 @@
 
 #include "common/ExitStatus.h"
 #include "common/Failure.h"
-#include "form/BackupClick.h"
 #include "form/DialogState.h"
-#include "startup/FormLoad.h"
 #include "win32dialog/Win32FolderPicker.h"
 #include "win32dialog/Win32MessageBox.h"
 #include "win32dialog/Win32Text.h"
@@ -31,6 +29,24 @@ const ControlSpec& Spec(int id) {
     if (spec.id == id) return spec;
   }
   return kControls.front();
+}
+
+int IdOf(form::Control control) {
+  switch (control) {
+    case form::Control::lblInstalacion:
+      return kIdInstalacion;
+    case form::Control::cboProviders:
+      return kIdProviders;
+    case form::Control::lblServidor:
+      return kIdLblServidor;
+    case form::Control::cboServidor:
+      return kIdServidor;
+    case form::Control::txtBaseDeDatos:
+      return kIdBaseDeDatos;
+    case form::Control::txtDestino:
+      return kIdDestino;
+  }
+  return 0;
 }
 
 int Pixels(int twips, unsigned dpi) {
@@ -78,11 +94,11 @@ HCURSOR BusyCursor() {
 }  // namespace
 
 frmConexionBaseDeDatos::frmConexionBaseDeDatos(form::DialogServices services)
-    : services_(std::move(services)) {
+    : controller_(*this, std::move(services)) {
   window_ =
       CreateMainWindow(this, &frmConexionBaseDeDatos::WindowProcedure, Wide(form::kWindowTitle));
   if (window_ == nullptr) {
-    throw Failure(static_cast<std::int32_t>(GetLastError()), "No se pudo crear la ventana",
+    throw Failure(static_cast<std::int32_t>(GetLastError()), form::kWindowNotCreated,
                   "frmConexionBaseDeDatos");
   }
   CreateControls();
@@ -95,6 +111,10 @@ frmConexionBaseDeDatos::~frmConexionBaseDeDatos() {
 
 HWND frmConexionBaseDeDatos::Control(int id) const {
   return window_ == nullptr ? nullptr : GetDlgItem(window_, id);
+}
+
+HWND frmConexionBaseDeDatos::Control(form::Control control) const {
+  return Control(IdOf(control));
 }
 
 void frmConexionBaseDeDatos::CreateControls() {
@@ -250,23 +270,23 @@ LRESULT frmConexionBaseDeDatos::OnMessage(UINT message, WPARAM wParam, LPARAM lP
 void frmConexionBaseDeDatos::OnCommand(int id, int notification) {
   switch (id) {
     case kIdProviders:
-      if (notification == CBN_SELCHANGE) cboProviders_Click();
+      if (notification == CBN_SELCHANGE) controller_.cboProviders_Click();
       break;
     case kIdServidor:
       if (notification == CBN_SELCHANGE) {
         ShowPickedServer();
-        cboServidor_Click();
+        controller_.cboServidor_Click();
       }
       break;
     case kIdExaminar:
-      if (notification == BN_CLICKED) cmdExaminar_Click();
+      if (notification == BN_CLICKED) controller_.cmdExaminar_Click();
       break;
     case kIdAceptar:
-      if (notification == BN_CLICKED) cmdAceptar_Click();
+      if (notification == BN_CLICKED) controller_.cmdAceptar_Click();
       break;
     // The button's click, and Esc through the dialog manager.
     case kIdCancel:
-      if (notification == BN_CLICKED) cmdCancelar_Click();
+      if (notification == BN_CLICKED) controller_.cmdCancelar_Click();
       break;
     // Enter: the dialog manager sends the OK identifier, which no control has. The window has
     // no default button, so Enter presses only a button that has the focus.
@@ -292,33 +312,11 @@ void frmConexionBaseDeDatos::ShowPickedServer() {
   SetWindowTextW(servers, Wide(ItemText(servers, index)).c_str());
 }
 
-void frmConexionBaseDeDatos::Form_Load() {
-  startup::Form_Load(*this,
-                     startup::StartupServices{services_.registro, services_.userSettings,
-                                              services_.applicationName, services_.argumentText});
+std::optional<std::string> frmConexionBaseDeDatos::PickFolder(const std::string& title) {
+  return Win32FolderPicker(window_).PickFolder(title);
 }
 
-void frmConexionBaseDeDatos::cboProviders_Click() {
-  discovery::cboProviders_Click(*this, services_.applications);
-}
-
-void frmConexionBaseDeDatos::cboServidor_Click() {
-  discovery::cboServidor_Click(*this, services_.connections, services_.logins,
-                               services_.applicationTitle);
-}
-
-void frmConexionBaseDeDatos::cmdExaminar_Click() {
-  Win32FolderPicker picker(window_);
-  discovery::cmdExaminar_Click(*this, picker);
-}
-
-bool frmConexionBaseDeDatos::cmdAceptar_Click() {
-  const bool succeeded = form::cmdAceptar_Click(*this, services_);
-  if (!succeeded) failureReported_ = true;
-  return succeeded;
-}
-
-void frmConexionBaseDeDatos::cmdCancelar_Click() {
+void frmConexionBaseDeDatos::Close() {
   if (window_ != nullptr) SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
@@ -328,7 +326,7 @@ int frmConexionBaseDeDatos::Run() {
   SetFocus(Control(kIdProviders));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
-  return failureReported_ ? kExitBackupFailed : static_cast<int>(message.wParam);
+  return controller_.FailureReported() ? kExitBackupFailed : static_cast<int>(message.wParam);
 }
 
 void frmConexionBaseDeDatos::Dispatch(MSG& message) {
@@ -349,49 +347,6 @@ void frmConexionBaseDeDatos::DoEvents() {
   }
 }
 
-void frmConexionBaseDeDatos::EndProgram(int exitStatus) {
-  programEnded_ = true;
-  exitStatus_ = exitStatus;
-}
-
-std::string frmConexionBaseDeDatos::InstalacionCaption() {
-  const HWND label = Control(kIdInstalacion);
-  const int length = GetWindowTextLengthW(label);
-  std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(label, caption.data(), length + 1);
-  caption.resize(static_cast<std::size_t>(length));
-  return Utf8(caption);
-}
-
-void frmConexionBaseDeDatos::SetInstalacionCaption(const std::string& caption) {
-  const HWND label = Control(kIdInstalacion);
-  SetWindowTextW(label, Wide(caption).c_str());
-  const ControlSpec& spec = Spec(kIdInstalacion);
-  SizeToCaption(label, Pixels(spec.left, dpi_), Pixels(spec.top, dpi_));
-}
-
-void frmConexionBaseDeDatos::RepaintInstalacion() {
-  RedrawWindow(Control(kIdInstalacion), nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-void frmConexionBaseDeDatos::ApplyProvider(const std::string& description) {
-  SendMessageW(Control(kIdProviders), CB_SETCURSEL,
-               static_cast<WPARAM>(form::ProviderEntryIndex(description)), 0);
-  cboProviders_Click();
-}
-
-std::string frmConexionBaseDeDatos::ProviderText() {
-  const HWND list = Control(kIdProviders);
-  const auto index = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
-  return index == CB_ERR ? std::string() : ItemText(list, index);
-}
-
-int frmConexionBaseDeDatos::ProviderSelectedIndex() {
-  const auto index = static_cast<int>(SendMessageW(Control(kIdProviders), CB_GETCURSEL, 0, 0));
-  return index == CB_ERR ? -1 : index;
-}
-
 std::string frmConexionBaseDeDatos::ControlText(int id) const {
   const HWND control = Control(id);
   const int length = GetWindowTextLengthW(control);
@@ -405,50 +360,48 @@ void frmConexionBaseDeDatos::SetControlText(int id, const std::string& text) {
   SetWindowTextW(Control(id), Wide(text).c_str());
 }
 
-std::string frmConexionBaseDeDatos::ServerText() {
-  return ControlText(kIdServidor);
+std::string frmConexionBaseDeDatos::Text(form::Control control) {
+  return ControlText(IdOf(control));
 }
 
-void frmConexionBaseDeDatos::SetServerText(const std::string& text) {
-  SetControlText(kIdServidor, text);
+void frmConexionBaseDeDatos::SetText(form::Control control, const std::string& text) {
+  const ControlSpec& spec = Spec(IdOf(control));
+  SetControlText(spec.id, text);
+  if (spec.kind == ControlKind::AutoSizedLabel) {
+    SizeToCaption(Control(spec.id), Pixels(spec.left, dpi_), Pixels(spec.top, dpi_));
+  }
 }
 
-std::string frmConexionBaseDeDatos::DestinationText() {
-  return ControlText(kIdDestino);
+void frmConexionBaseDeDatos::SetEnabled(form::Control control, bool enabled) {
+  EnableWindow(Control(control), enabled);
 }
 
-void frmConexionBaseDeDatos::SetDestinationText(const std::string& text) {
-  SetControlText(kIdDestino, text);
+void frmConexionBaseDeDatos::RepaintControl(form::Control control) {
+  RedrawWindow(Control(control), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-std::string frmConexionBaseDeDatos::DatabaseText() {
-  return ControlText(kIdBaseDeDatos);
+int frmConexionBaseDeDatos::ListIndex(form::Control list) {
+  const auto index = static_cast<int>(SendMessageW(Control(list), CB_GETCURSEL, 0, 0));
+  return index == CB_ERR ? -1 : index;
 }
 
-void frmConexionBaseDeDatos::SetDatabaseText(const std::string& text) {
-  SetControlText(kIdBaseDeDatos, text);
+void frmConexionBaseDeDatos::SetListIndex(form::Control list, int index) {
+  SendMessageW(Control(list), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void frmConexionBaseDeDatos::SetServidorLabelEnabled(bool enabled) {
-  EnableWindow(Control(kIdLblServidor), enabled);
+int frmConexionBaseDeDatos::ListCount(form::Control list) {
+  return static_cast<int>(SendMessageW(Control(list), CB_GETCOUNT, 0, 0));
 }
 
-void frmConexionBaseDeDatos::SetServidorEnabled(bool enabled) {
-  EnableWindow(Control(kIdServidor), enabled);
-}
-
-int frmConexionBaseDeDatos::ServerItemCount() {
-  return static_cast<int>(SendMessageW(Control(kIdServidor), CB_GETCOUNT, 0, 0));
-}
-
-std::string frmConexionBaseDeDatos::ServerItem(int index) {
-  return ItemText(Control(kIdServidor), index);
+std::string frmConexionBaseDeDatos::ListItem(form::Control list, int index) {
+  return ItemText(Control(list), index);
 }
 
 // Appending to a combo box that has no sorting puts the item at the end and leaves the
 // field's text as it is.
-void frmConexionBaseDeDatos::AppendServerItems(const std::vector<std::string>& names) {
-  const HWND list = Control(kIdServidor);
+void frmConexionBaseDeDatos::AppendListItems(form::Control control,
+                                             const std::vector<std::string>& names) {
+  const HWND list = Control(control);
   std::vector<std::wstring> items;
   items.reserve(names.size());
   std::size_t characters = 0;

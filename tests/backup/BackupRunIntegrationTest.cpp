@@ -147,7 +147,7 @@ class BackupRunIntegrationTest : public ::testing::Test {
     BackupRun run(
         host, registro, userSettings, connections, clock, [] { return kLogins; }, kApplication,
         commandTimeoutSeconds);
-    return run.cmdAceptar_Click();
+    return run.Run();
   }
 
   void StorePrevious() {

@@ -58,7 +58,7 @@ class BackupRunTest : public ::testing::Test {
 
   bool Run() {
     BackupRun run(host, registro, userSettings, connections, clock, logins, kApplication);
-    return run.cmdAceptar_Click();
+    return run.Run();
   }
 
   // Makes every call of the host, the connections and the registry go into one log.
@@ -295,6 +295,21 @@ TEST_F(BackupRunTest, LoginsThatCannotBeLoadedAreReportedBeforeAnyAttempt) {
   EXPECT_EQ(connections.attempts(), 0);
 }
 
+TEST_F(BackupRunTest, BothAttemptsTakeTheirLoginsFromOneReading) {
+  int readings = 0;
+  logins = [&readings] {
+    ++readings;
+    return dbaccess::Logins{{"sa", "pw1"}, {"sistema", "pw2"}};
+  };
+  connections.FailOn(1, ConnectionOp::Open, LoginFailed("sa"));
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_EQ(readings, 1);
+  EXPECT_THAT(Only(connections.calls(), "2:SetConnectionString"),
+              ElementsAre("2:SetConnectionString(" + kFallback + ")"));
+}
+
 // What the queued events do to the fields in step 3 reaches every later step: the fallback
 // string, the statement, the path and the stored values read the fields again.
 TEST_F(BackupRunTest, FieldsAreReadAgainAfterTheQueuedEventsRan) {
@@ -373,7 +388,7 @@ TEST_F(BackupRunTest, OverflowWhileStoringIsReportedAfterTheBackupWasMade) {
 TEST_F(BackupRunTest, CommandTimeoutCanBeLoweredForTests) {
   BackupRun run(host, registro, userSettings, connections, clock, logins, kApplication, 3);
 
-  EXPECT_TRUE(run.cmdAceptar_Click());
+  EXPECT_TRUE(run.Run());
 
   EXPECT_THAT(Only(connections.calls(), "1:SetCommandTimeout"),
               ElementsAre("1:SetCommandTimeout(3)"));

@@ -31,15 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 const dbaccess::Login kSa{"sa", "s3cr3t"};
 
-TEST(ConnectionStringsTest, PrimaryAndFallbackEndWithASemicolonAndKeepValuesUnchanged) {
-  EXPECT_EQ(PrimaryConnectionString("SQLOLEDB", "SRV1", "DB1", kSa),
+TEST(ConnectionStringsTest, TheDatabaseFormEndsWithASemicolonAndKeepsValuesUnchanged) {
+  EXPECT_EQ(DatabaseConnectionString("SQLOLEDB", "SRV1", "DB1", kSa),
             "Provider=SQLOLEDB;Server=SRV1;Database=DB1;UID=sa;PWD=s3cr3t;");
-  EXPECT_EQ(FallbackConnectionString("SQLOLEDB", " SRV1\\INST ", "", {"sistema", ""}),
+  EXPECT_EQ(DatabaseConnectionString("SQLOLEDB", " SRV1\\INST ", "", {"sistema", ""}),
             "Provider=SQLOLEDB;Server= SRV1\\INST ;Database=;UID=sistema;PWD=;");
 }
 
-TEST(ConnectionStringsTest, FallbackWithoutProviderStartsWithAnEmptyProvider) {
-  EXPECT_EQ(FallbackConnectionString("", "SRV1", "DB1", {"sistema", "x"}),
+TEST(ConnectionStringsTest, WithoutAProviderItStartsWithAnEmptyProvider) {
+  EXPECT_EQ(DatabaseConnectionString("", "SRV1", "DB1", {"sistema", "x"}),
             "Provider=;Server=SRV1;Database=DB1;UID=sistema;PWD=x;");
 }
 
@@ -60,9 +60,9 @@ class ConnectionStringQuotingTest : public ::testing::TestWithParam<QuotingCase>
 // A value that would otherwise end early or be taken as quoted is quoted, so that it cannot
 // name another attribute.
 TEST_P(ConnectionStringQuotingTest, QuotesOnlyValuesThatWouldBeMisread) {
-  EXPECT_EQ(
-      PrimaryConnectionString("SQLOLEDB", GetParam().server, GetParam().database, GetParam().login),
-      GetParam().connectionString);
+  EXPECT_EQ(DatabaseConnectionString("SQLOLEDB", GetParam().server, GetParam().database,
+                                     GetParam().login),
+            GetParam().connectionString);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +110,7 @@ class ConnectionStringRoundTripTest : public ::testing::TestWithParam<RoundTripC
 TEST_P(ConnectionStringRoundTripTest, TheOleDbReadingGetsEveryValueBack) {
   const RoundTripCase& values = GetParam();
   const auto parsed = dbaccess::OleDbConnectionString::Parse(
-      FallbackConnectionString("SQLOLEDB", values.server, values.database, values.login));
+      DatabaseConnectionString("SQLOLEDB", values.server, values.database, values.login));
   EXPECT_EQ(parsed.provider, "SQLOLEDB");
   EXPECT_EQ(parsed.server, values.server);
   EXPECT_EQ(parsed.database, values.database);

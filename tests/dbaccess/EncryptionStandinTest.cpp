@@ -1,11 +1,18 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "common/Failure.h"
 #include "dbaccess/ConnectionMessages.h"
+#include "dbaccess/Encryption.h"
 #include "dbaccess/OdbcConnection.h"
 #include "support/StandinProcess.h"
+#include "support/TestAuthority.h"
 
 namespace torvane::dbaccess {
 namespace {
@@ -43,7 +50,9 @@ TEST_P(EncryptionSettingTest, ConnectsWhereTheServerCanAndSaysWhyWhereItCannot) 
     EXPECT_TRUE(c.connects);
   } catch (const Failure& failure) {
     EXPECT_FALSE(c.connects) << failure.description();
-    EXPECT_EQ(failure.description().rfind(std::string(kEncryptionFailedText) + c.setting, 0), 0u)
+    EXPECT_EQ(failure.description().rfind(
+                  std::string(kEncryptionFailedText) + "TORVANE_ENCRYPT=" + c.setting, 0),
+              0u)
         << failure.description();
     EXPECT_TRUE(standin.events("login").empty());
     return;
@@ -65,6 +74,147 @@ INSTANTIATE_TEST_SUITE_P(Settings, EncryptionSettingTest,
                                            SettingCase{"no", "off", true, "none"},
                                            SettingCase{"no", "not_supported", true, "none"}),
                          CaseName);
+
+#ifdef _WIN32
+// The FreeTDS driver of Windows is given no private configuration: a check asked of it is
+// refused with a sentence before anything is sent, never silently skipped.
+TEST(CertificateCheckTest, IsRefusedWithASentenceWhereTheDriverCannotCheck) {
+  const StandinProcess standin;
+  OdbcSettings settings;
+  settings.driver = "FreeTDS";
+  settings.encryption = [] { return EncryptionTexts{std::nullopt, "no", std::nullopt}; };
+  OdbcConnection connection(settings);
+  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
+                                 ";UID=sa;PWD=Clave-sa-1;");
+  try {
+    connection.Open();
+    FAIL() << "connected without the check";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.description(), kFreeTdsCheckUnavailableText);
+  }
+  EXPECT_TRUE(standin.events("connect").empty());
+}
+#else
+// The server's certificate, made out by the test's own authorities.
+enum class ServerCertificate {
+  Right,        // for 127.0.0.1, signed by the authority the client names
+  OtherIssuer,  // for 127.0.0.1, signed by another authority
+  OtherName,    // signed by the right authority, for another host
+};
+
+struct CheckCase {
+  std::string name;
+  ServerCertificate certificate;
+  std::string serverEncryption;
+  std::optional<std::string> mode;
+  std::optional<std::string> trust;
+  bool namesCaFile;
+  bool connects;
+};
+
+class CertificateCheckTest : public ::testing::TestWithParam<CheckCase> {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                        ("torvane-ca-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(*folder_);
+    const support::TestAuthority right("Torvane test authority");
+    const support::TestAuthority other("Another authority");
+    right.WriteCertificate(*folder_ / "ca.pem");
+    right.IssueServerCertificate("IP:127.0.0.1", *folder_ / "right.pem", *folder_ / "right.key");
+    other.IssueServerCertificate("IP:127.0.0.1", *folder_ / "other-issuer.pem",
+                                 *folder_ / "other-issuer.key");
+    right.IssueServerCertificate("DNS:otro.example,IP:127.0.0.2", *folder_ / "other-name.pem",
+                                 *folder_ / "other-name.key");
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(*folder_);
+    delete folder_;
+  }
+  static std::filesystem::path* folder_;
+};
+
+std::filesystem::path* CertificateCheckTest::folder_ = nullptr;
+
+// The proof is on the wire: a refused server never sees the login, so the password never
+// reached it, and the failure says that it was the encryption's check.
+TEST_P(CertificateCheckTest, LogsInOnlyToTheServerThatTheCheckAccepts) {
+  const CheckCase& c = GetParam();
+  const std::string stem = c.certificate == ServerCertificate::Right         ? "right"
+                           : c.certificate == ServerCertificate::OtherIssuer ? "other-issuer"
+                                                                             : "other-name";
+  StandinOptions options;
+  options.encryption = c.serverEncryption;
+  options.tlsCertificate = *folder_ / (stem + ".pem");
+  options.tlsKey = *folder_ / (stem + ".key");
+  const StandinProcess standin(options);
+  OdbcSettings settings;
+  settings.driver = "FreeTDS";
+  const std::string caFile = (*folder_ / "ca.pem").string();
+  settings.encryption = [&] {
+    return EncryptionTexts{c.mode, c.trust,
+                           c.namesCaFile ? std::optional<std::string>(caFile) : std::nullopt};
+  };
+  OdbcConnection connection(settings);
+  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
+                                 ";Database=Torvane2k;UID=sa;PWD=Clave-sa-1;");
+  try {
+    connection.Open();
+    EXPECT_TRUE(c.connects);
+  } catch (const Failure& failure) {
+    EXPECT_FALSE(c.connects) << failure.description();
+    EXPECT_TRUE(IsEncryptionRefusal(failure)) << failure.description();
+    EXPECT_TRUE(standin.events("login").empty());
+    return;
+  }
+  const auto logins = standin.events("login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].value("protection", ""), "everything");
+  EXPECT_NO_THROW(connection.Execute("sp_databases"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, CertificateCheckTest,
+    ::testing::Values(CheckCase{"RightAuthority", ServerCertificate::Right, "off", std::nullopt,
+                                std::nullopt, true, true},
+                      CheckCase{"RightAuthorityMandatory", ServerCertificate::Right, "off",
+                                "mandatory", "no", true, true},
+                      CheckCase{"AnotherAuthority", ServerCertificate::OtherIssuer, "off",
+                                std::nullopt, std::nullopt, true, false},
+                      CheckCase{"SystemAuthoritiesOnly", ServerCertificate::Right, "off",
+                                std::nullopt, "no", false, false},
+                      CheckCase{"AnotherHostName", ServerCertificate::OtherName, "off",
+                                std::nullopt, std::nullopt, true, false},
+                      // A check asked for is never given up for a server that cannot encrypt.
+                      CheckCase{"NoDowngradeWithCaFile", ServerCertificate::Right, "not_supported",
+                                "optional", std::nullopt, true, false},
+                      CheckCase{"NoDowngradeWithTrustOff", ServerCertificate::Right,
+                                "not_supported", std::nullopt, "no", false, false}),
+    [](const ::testing::TestParamInfo<CheckCase>& test) { return test.param.name; });
+
+TEST(CertificateCheckFilesTest, LeavesNoConfigurationBehind) {
+  const char* previous = std::getenv("FREETDSCONF");
+  // The private folder goes into the account's runtime folder: here one of the test's own.
+  const std::filesystem::path runtime =
+      std::filesystem::temp_directory_path() / ("torvane-runtime-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const StandinProcess standin;
+  OdbcSettings settings;
+  settings.driver = "FreeTDS";
+  settings.encryption = [] { return EncryptionTexts{std::nullopt, "no", std::nullopt}; };
+  OdbcConnection connection(settings);
+  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
+                                 ";UID=sa;PWD=Clave-sa-1;");
+  EXPECT_THROW(connection.Open(), Failure);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(std::getenv("FREETDSCONF") == nullptr, previous == nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(runtime));
+  std::filesystem::remove_all(runtime);
+}
+
+#endif
 
 }  // namespace
 }  // namespace torvane::dbaccess

@@ -70,16 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     kDriver18,
                     {{"Encrypt", "Mandatory"}, {"TrustServerCertificate", "no"}}},
-        MappingCase{"mandatory",
-                    "NO",
+        // FreeTDS takes the check from its configuration file's server section; asking
+        // for it makes encryption mandatory for every driver.
+        MappingCase{"mandatory", "NO", std::nullopt, kFreeTds, {{"Encryption", "require"}}},
+        MappingCase{
+            std::nullopt, std::nullopt, "/etc/ssl/ca.pem", kFreeTds, {{"Encryption", "require"}}},
+        MappingCase{"optional",
+                    "no",
                     std::nullopt,
-                    kFreeTds,
-                    {{"Encryption", "require"}, {"CA file", "system"}}},
+                    kDriver18,
+                    {{"Encrypt", "Mandatory"}, {"TrustServerCertificate", "no"}}},
         MappingCase{std::nullopt,
+                    "no",
                     std::nullopt,
-                    "/etc/ssl/ca.pem",
-                    kFreeTds,
-                    {{"Encryption", "request"}, {"CA file", "/etc/ssl/ca.pem"}}},
+                    kDriver17,
+                    {{"Encrypt", "yes"}, {"TrustServerCertificate", "no"}}},
         MappingCase{std::nullopt, "yes", std::nullopt, kFreeTds, {{"Encryption", "request"}}}));
 
 struct RefusalCase {
@@ -111,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{std::nullopt, "maybe", std::nullopt, kFreeTds,
                     std::string(kTrustValueText) + "maybe."},
         RefusalCase{std::nullopt, "yes", "/etc/ssl/ca.pem", kFreeTds, kTrustAndCaFileText},
+        RefusalCase{"no", "no", std::nullopt, kFreeTds, kCheckWithoutEncryptionText},
+        RefusalCase{"false", std::nullopt, "/etc/ssl/ca.pem", kDriver18,
+                    kCheckWithoutEncryptionText},
         RefusalCase{"strict", std::nullopt, std::nullopt, kFreeTds, kStrictNotSupportedText},
         RefusalCase{"strict", std::nullopt, std::nullopt, kDriver17, kStrictNotSupportedText},
         RefusalCase{std::nullopt, std::nullopt, "/etc/ssl/ca.pem", kDriver18,

@@ -87,7 +87,7 @@ TEST(ExaminarTest, AChoiceFillsTheDestinationAndThenQueuesTheTab) {
   picker.answer = "D:\\Copias";
   RecordingFolderChooserHost host;
 
-  cmdExaminar_Click(host, picker);
+  ChooseDestinationFolder(host, picker);
 
   EXPECT_THAT(picker.titles, ElementsAre("Seleccione la carpeta de destino"));
   EXPECT_THAT(host.calls, ElementsAre("SetDestinationText(D:\\Copias\\)", "SendTab"));
@@ -96,10 +96,10 @@ TEST(ExaminarTest, AChoiceFillsTheDestinationAndThenQueuesTheTab) {
 TEST(ExaminarTest, ACancelOrAFailureChangesNothing) {
   RecordingFolderChooserHost host;
   ScriptedFolderPicker cancelled;
-  cmdExaminar_Click(host, cancelled);
+  ChooseDestinationFolder(host, cancelled);
   ScriptedFolderPicker failing;
   failing.fails = true;
-  cmdExaminar_Click(host, failing);
+  ChooseDestinationFolder(host, failing);
 
   EXPECT_THAT(host.calls, IsEmpty());
 }

@@ -35,7 +35,7 @@ class DatabaseDiscoveryTest : public ::testing::Test {
     connections.ShareLog(log);
   }
 
-  void Run() { cboServidor_Click(host, connections, logins, kTitle); }
+  void Run() { FindApplicationDatabase(host, connections, logins, kTitle); }
 
   support::SharedCallLog log = support::NewCallLog();
   RecordingDatabaseDiscoveryHost host;

@@ -33,7 +33,7 @@ TEST_P(NoEnumerationTest, DisablesTheServerFieldAndContactsNothing) {
   host.items = {"SRV1"};
   applications.names = {"SRV2"};
 
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   EXPECT_THAT(log->calls(), ElementsAre("SetServidorLabelEnabled(0)", "SetServidorEnabled(0)",
                                         "SetPointer(0)", "Repaint", "DoEvents"));
@@ -47,7 +47,7 @@ TEST_F(ServerDiscoveryTest, SqlServerEnablesTheFieldAndEnumeratesBetweenThePoint
   host.selectedIndex = 1;
   applications.names = {"SRV1", "SRV2"};
 
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   EXPECT_THAT(log->calls(),
               ElementsAre("SetServidorLabelEnabled(1)", "SetServidorEnabled(1)", "SetPointer(11)",
@@ -70,7 +70,7 @@ TEST_P(AppendTest, AppendsEachNameTheListDoesNotHoldYetInTheOrderReported) {
   host.items = GetParam().items;
   applications.names = GetParam().reported;
 
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   EXPECT_THAT(host.items, ElementsAreArray(GetParam().expected));
 }
@@ -92,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServerDiscoveryTest, ChoosingAgainAppendsOnlyWhatIsNewAndRemovesNothing) {
   host.selectedIndex = 1;
   applications.names = {"SRV1", "SRV2"};
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
   host.selectedIndex = 0;
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
   EXPECT_EQ(host.servidorEnabled, false);
   EXPECT_THAT(host.items, ElementsAre("SRV1", "SRV2"));
 
   host.selectedIndex = 1;
   applications.names = {"SRV3", "SRV2", "SRV1"};
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   EXPECT_EQ(applications.created, 2);
   EXPECT_EQ(host.labelEnabled, true);
@@ -131,7 +131,7 @@ TEST_P(FailureTest, EndsSilentlyWithTheNormalPointerKeepingWhatWasAppended) {
   applications.countOverride = param.count;
   host.failAppendOf = param.failAppendOf;
 
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   EXPECT_THAT(host.items, ElementsAreArray(param.expected));
   EXPECT_EQ(host.labelEnabled, true);
@@ -159,7 +159,7 @@ TEST_F(ServerDiscoveryTest, ANegativeCountThatFitsTheCounterEnumeratesNothing) {
   applications.names = {"SRV1"};
   applications.countOverride = -1;
 
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   EXPECT_TRUE(host.items.empty());
 }
@@ -169,7 +169,7 @@ TEST_F(ServerDiscoveryTest, AListGrownPastTheCounterEndsTheRun) {
   for (int i = 0; i < 32766; ++i) host.items.push_back("S" + std::to_string(i));
   applications.names = {"N1", "N2", "N3"};
 
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   // 32,766 items fit the counter before N1, 32,767 before N2; 32,768 before N3 do not.
   ASSERT_EQ(host.items.size(), 32768u);
@@ -187,7 +187,7 @@ TEST_F(ServerDiscoveryTest, TheLargestEnumerationGivesTheResultOfAFullScan) {
     expected.push_back(applications.names.back());
   }
 
-  cboProviders_Click(host, applications);
+  ListServers(host, applications);
 
   EXPECT_EQ(host.items, expected);
 }

@@ -32,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetsCase{"127.0.0.1", {Target(127, 0, 0, 1, 1434)}},
                       TargetsCase{" 127.0.0.1:1 ,127.1.2.3:65535",
                                   {Target(127, 0, 0, 1, 1), Target(127, 1, 2, 3, 65535)}},
-                      TargetsCase{"255.255.255.255:1434", {Target(255, 255, 255, 255, 1434)}}));
+                      TargetsCase{"255.255.255.255:1434", {Target(255, 255, 255, 255, 1434)}},
+                      // The blanks that every other setting ignores, as a file written on
+                      // Windows leaves them.
+                      TargetsCase{"127.0.0.1:1\r\n", {Target(127, 0, 0, 1, 1)}}));
 
 class MalformedTargetsTest : public ::testing::TestWithParam<const char*> {};
 

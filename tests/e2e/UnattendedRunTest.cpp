@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "support/BackupFiles.h"
 #include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
+#include "support/TestAuthority.h"
 #include "support/TurkishLocale.h"
 
 namespace torvane::e2e {
@@ -179,6 +182,95 @@ TEST_F(UnattendedRun, MandatoryEncryptionAgainstAServerThatCannotEncryptFailsAnd
   EXPECT_TRUE(plain.events("login").empty()) << "no login, so no password, crossed in clear";
   EXPECT_TRUE(BackupFiles(plain.backupFolder()).empty());
   EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore);
+}
+
+// The certificate check through the built program: the server whose certificate the named
+// authority signed gets the backup; one signed by another authority never sees a login.
+TEST_F(UnattendedRun, ACaFileLetsOnlyTheServerItSignedHaveTheLogin) {
+  const fs::path certificates = standin.directory() / "certificates";
+  fs::create_directories(certificates);
+  const support::TestAuthority right("Torvane test authority");
+  const support::TestAuthority other("Another authority");
+  right.WriteCertificate(certificates / "ca.pem");
+  right.IssueServerCertificate("IP:127.0.0.1", certificates / "right.pem",
+                               certificates / "right.key");
+  other.IssueServerCertificate("IP:127.0.0.1", certificates / "other.pem",
+                               certificates / "other.key");
+  const std::map<std::string, std::string> check{
+      {"TORVANE_CA_FILE", (certificates / "ca.pem").string()}};
+
+  support::StandinOptions options;
+  options.tlsCertificate = certificates / "other.pem";
+  options.tlsKey = certificates / "other.key";
+  const support::StandinProcess impostor(options);
+  Store(impostor.serverAddress(), "Torvane2k", impostor.backupFolder().string() + "/");
+  const ProgramResult refused = Run({"EJECUCIONAUTOMATICA"}, check);
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_THAT(refused.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                        "No se pudo establecer la conexión cifrada que exige "
+                                        "TORVANE_CA_FILE=[^\n]*\n[^\n]*\n"));
+  EXPECT_TRUE(impostor.events("login").empty()) << "no password reached the impostor";
+  EXPECT_TRUE(BackupFiles(impostor.backupFolder()).empty());
+
+  options.tlsCertificate = certificates / "right.pem";
+  options.tlsKey = certificates / "right.key";
+  const support::StandinProcess genuine(options);
+  Store(genuine.serverAddress(), "Torvane2k", genuine.backupFolder().string() + "/");
+  const ProgramResult accepted = Run({"EJECUCIONAUTOMATICA"}, check);
+  EXPECT_EQ(accepted.exitStatus, 0) << accepted.err;
+  EXPECT_EQ(BackupFiles(genuine.backupFolder()).size(), 1u);
+  const auto logins = genuine.events("login");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(logins[0].value("protection", ""), "everything");
+}
+
+// A hostile server refuses the login with a text of growing length. From 492 characters the
+// driver manager's connect call never returns (it reads the driver's messages with SQLError
+// into a buffer of 512 characters, and FreeTDS keeps a message it could only truncate, so
+// the same one comes back for ever); the run still ends, with a report, after the login's
+// limit and its margin. The four runs go at once, so that the test waits that time only once.
+TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
+  std::vector<std::unique_ptr<support::StandinProcess>> servers;
+  std::vector<std::future<ProgramResult>> runs;
+  const std::vector<int> lengths{300, 500, 4000, 70000};
+  for (const int length : lengths) {
+    support::StandinOptions options;
+    options.loginRefusalLength = length;
+    servers.push_back(std::make_unique<support::StandinProcess>(options));
+    const fs::path ownHives = servers.back()->directory() / "hives";
+    fs::create_directories(ownHives);
+    settings::FileHive ownHive{ownHives / "machine.reg", ownHives / "user.reg"};
+    settings::modRegistro ownRegistro{ownHive, locale};
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOProvider", kSqlServer);
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer",
+                              servers.back()->serverAddress());
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource",
+                              "Torvane2k");
+    settings::UserSettings(ownHive).SaveSetting(kApplication, "Configuracion", "Destino",
+                                                servers.back()->backupFolder().string() + "/");
+    runs.push_back(std::async(std::launch::async, [this, ownHives] {
+      return RunProgram(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"},
+                        Environment({{"TORVANE_MACHINE_HIVE", (ownHives / "machine.reg").string()},
+                                     {"TORVANE_USER_HIVE", (ownHives / "user.reg").string()}}));
+    }));
+  }
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const ProgramResult result = runs[i].get();
+    SCOPED_TRACE("a refusal of " + std::to_string(lengths[i]) + " characters");
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 1);
+    if (lengths[i] < 492) {
+      EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                           "Login failed for user 'sistema'\\.x+ \\(18456\\)\n"
+                                           "FreeTDS, SQL Server\n"));
+    } else {
+      EXPECT_EQ(result.err,
+                "torvane-copia: Se obtuvo el siguiente error: \n"
+                "El controlador ODBC no terminó el intento de conexión con el servidor en 25 "
+                "segundos, pese a su tiempo de espera: el programa termina para no quedarse "
+                "colgado. (-2147217871)\nFreeTDS\n");
+    }
+  }
 }
 
 // Every library the dynamic loader brought into a run made with LD_DEBUG=files, as it names

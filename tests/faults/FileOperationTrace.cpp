@@ -102,12 +102,23 @@ std::optional<TracedCall> ParseCall(const std::string& line) {
 std::optional<std::string> TracingUnavailable() {
   const auto strace = Strace();
   if (!strace) return "strace is not installed";
+  // The program itself, not some other, for it makes itself non-dumpable at start: the tracer
+  // still follows it, but reading its memory (the paths, the data) then takes CAP_SYS_PTRACE,
+  // and without it strace prints addresses where the strings were. The trace goes to standard
+  // error, the program's text to standard output.
   ProgramLaunch probe;
   probe.program = *strace;
-  probe.arguments = {"-o", "/dev/null", "true"};
+  probe.arguments = {"-qq", "-e", "trace=write", BuiltProgram(), "--version"};
   const ProgramOutcome outcome = RunProgram(probe);
-  if (outcome.exitStatus == 0) return std::nullopt;
-  return "strace cannot trace a program here (ptrace not permitted?): " + outcome.err;
+  if (outcome.exitStatus != 0) {
+    return "strace cannot trace a program here (ptrace not permitted?): " + outcome.err;
+  }
+  if (outcome.err.find("write(1, \"") != std::string::npos) return std::nullopt;
+  if (outcome.err.find("write(1, 0x") != std::string::npos) {
+    return "strace cannot read the program's memory: the program makes itself non-dumpable "
+           "(PR_SET_DUMPABLE 0), which only a tracer with CAP_SYS_PTRACE (root) may read";
+  }
+  return "strace showed no write of the program's --version text: " + outcome.err;
 }
 
 ProgramLaunch Traced(ProgramLaunch launch, const fs::path& folder) {

@@ -21,7 +21,8 @@ struct TracedCall {
 // The calls that one thread made, in the order it made them.
 using ThreadTrace = std::vector<TracedCall>;
 
-// Why a program cannot be traced here (strace missing, ptrace not permitted), or nothing.
+// Why the built program's calls cannot be read from a trace here (strace missing, ptrace not
+// permitted, its memory closed to this user), or nothing.
 std::optional<std::string> TracingUnavailable();
 
 // The launch run under strace, which writes one trace per thread into `folder`: the calls

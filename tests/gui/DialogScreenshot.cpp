@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   fixture.servers.names = {"127.0.0.1,1433", "SRVCOPIAS"};
   fixture.Store(torvane::gui::kSqlServer, "127.0.0.1,1433", "Torvane2k", "D:\\Copias\\");
   auto& form = fixture.form();
-  form.Form_Load();
+  form.Controller().Form_Load();
   form.move(20, 20);
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) {

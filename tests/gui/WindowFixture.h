@@ -41,6 +41,8 @@ class WindowFixture {
   std::string StoredDestination() const;
 
   dialog::frmConexionBaseDeDatos& form();
+  // The form behind the window, as the core's routines reach it.
+  form::FormController& controller() { return form().Controller(); }
   template <class Widget>
   Widget* Find(const char* name) {
     return form().findChild<Widget*>(name);

@@ -242,18 +242,18 @@ class frmConexionBaseDeDatosTest : public QObject {
 
   void firstStartEmptiesTheFields() {
     DialogFixture fixture;
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     QCOMPARE(fixture.Find<QComboBox>("cboProviders")->currentIndex(), -1);
     QCOMPARE(fixture.Find<QComboBox>("cboServidor")->currentText(), QString());
     QCOMPARE(fixture.Find<QLineEdit>("txtBaseDeDatos")->text(), QString());
     QCOMPARE(fixture.Find<QLineEdit>("txtDestino")->text(), QString());
     QVERIFY(fixture.Find<QComboBox>("cboServidor")->isEnabled());
     QVERIFY(fixture.Find<QLabel>("lblServidor")->isEnabled());
-    torvane::backup::BackupHost& fields = fixture.form();
+    torvane::backup::BackupHost& fields = fixture.controller();
     QCOMPARE(fields.ClaveRegistro(), std::string("Software\\Torvane2000_001"));
-    QCOMPARE(fixture.form().property("NumeroDeInstalacion").toInt(), 1);
+    QCOMPARE(static_cast<int>(fixture.controller().NumeroDeInstalacion()), 1);
     QVERIFY(!fields.EjecucionAutomatica());
-    QVERIFY(!fixture.form().ProgramEnded());
+    QVERIFY(!fixture.controller().ProgramEnded());
   }
 
   void titleLabelGrows() {
@@ -261,7 +261,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     auto* heading = fixture.Find<QLabel>("lblInstalacion");
     const QRect before = heading->geometry();
     const QRect description = fixture.Find<QLabel>("Label3")->geometry();
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     QCOMPARE(heading->text(), QString::fromUtf8("Torvane 2000 (Instalaci\u00f3n #1)"));
     QCOMPARE(heading->pos(), before.topLeft());
     QVERIFY(heading->width() > before.width());
@@ -305,7 +305,7 @@ class frmConexionBaseDeDatosTest : public QObject {
   void altAPressesAceptar() {
     DialogFixture fixture;
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     QTest::keyClick(&fixture.form(), Qt::Key_A, Qt::AltModifier);
     QTRY_COMPARE(fixture.boxes.size(), std::size_t{1});
@@ -328,7 +328,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     QFETCH(QString, how);
     QFETCH(QString, focus);
     DialogFixture fixture;
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     fixture.Find<QLineEdit>("txtDestino")->setText("/srv/nueva/");
     fixture.Find<QLineEdit>("txtBaseDeDatos")->setText("OtraBase");
@@ -363,7 +363,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     QFETCH(QString, focus);
     DialogFixture fixture;
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     fixture.Find<QWidget>(focus.toUtf8().constData())->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -387,7 +387,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     DialogFixture fixture;
     fixture.servers.names = {"SRV1", "SRV2"};
     fixture.Store(kSqlServer, "", "", "");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     auto* combo = fixture.Find<QComboBox>(list.toUtf8().constData());
     QVERIFY(combo->count() > 0);
@@ -421,7 +421,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     QFETCH(int, key);
     DialogFixture fixture;
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     QSignalSpy aceptar(fixture.Find<QPushButton>("cmdAceptar"), &QPushButton::clicked);
     QSignalSpy cancelar(fixture.Find<QPushButton>("cmdCancelar"), &QPushButton::clicked);
@@ -442,7 +442,7 @@ class frmConexionBaseDeDatosTest : public QObject {
 
   void escOnTheWindowPressesCancelar() {
     DialogFixture fixture;
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     QSignalSpy cancelar(fixture.Find<QPushButton>("cmdCancelar"), &QPushButton::clicked);
     fixture.Find<QWidget>("txtBaseDeDatos")->setFocus();
@@ -475,7 +475,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, name);
     DialogFixture fixture;
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     QAccessibleInterface* accessible =
         QAccessible::queryAccessibleInterface(fixture.Find<QWidget>(control.toUtf8().constData()));
@@ -492,7 +492,7 @@ class frmConexionBaseDeDatosTest : public QObject {
   // Every control the operator can reach through the accessibility tree has a name.
   void everyFocusableControlHasAnAccessibleName() {
     DialogFixture fixture;
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&fixture.form());
     int focusable = 0;
@@ -522,7 +522,7 @@ class frmConexionBaseDeDatosTest : public QObject {
   void providerFromCodeRaisesClickAndUnknownTextFails() {
     DialogFixture fixture;
     fixture.servers.names = {"SRV1", "SRV2"};
-    torvane::startup::StartupHost& form = fixture.form();
+    torvane::startup::StartupHost& form = fixture.controller();
     form.SetServerText("escrito");
     form.ApplyProvider(kSqlServer);
     QCOMPARE(fixture.servers.enumerations, 1);
@@ -553,7 +553,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     DialogFixture fixture;
     fixture.servers.names = {"SRV1", "SRV2"};
     fixture.Store(kSqlServer, "OTRO", "Torvane2k", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     auto* servers = fixture.Find<QComboBox>("cboServidor");
     QCOMPARE(servers->count(), 2);
     QCOMPARE(servers->currentText(), QString("OTRO"));
@@ -567,15 +567,15 @@ class frmConexionBaseDeDatosTest : public QObject {
     fixture.connections.SetRows(torvane::support::ScriptedConnectionFactory::kEveryAttempt,
                                 {{{"Database_name", "master"}}, {{"Database_name", "Torvane_X"}}});
     fixture.Store(kSqlServer, "", "", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     auto* servers = fixture.Find<QComboBox>("cboServidor");
     servers->setFocus();
     QTest::keyClicks(servers->lineEdit(), "SRV2");
     QTest::keyClick(servers->lineEdit(), Qt::Key_Return);
     fixture.Find<QWidget>("txtDestino")->setFocus();
-    torvane::startup::StartupHost& startup = fixture.form();
-    torvane::discovery::ServerDiscoveryHost& discovery = fixture.form();
+    torvane::startup::StartupHost& startup = fixture.controller();
+    torvane::discovery::ServerDiscoveryHost& discovery = fixture.controller();
     startup.SetServerText("SRV1");
     discovery.AppendServerItems({"SRV3"});
     QCOMPARE(fixture.connections.attempts(), 0);
@@ -600,7 +600,7 @@ class frmConexionBaseDeDatosTest : public QObject {
     DialogFixture fixture;
     fixture.servers.names = {"SRV1", "SRV2", "SRV3"};
     fixture.Store(kSqlServer, stored.toStdString(), "", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     auto* servers = fixture.Find<QComboBox>("cboServidor");
     QCOMPARE(servers->currentText(), stored);
@@ -624,7 +624,7 @@ class frmConexionBaseDeDatosTest : public QObject {
   void pointersDuringARun() {
     DialogFixture fixture;
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     bool busy = false;
     auto& form = fixture.form();
@@ -666,7 +666,7 @@ class frmConexionBaseDeDatosTest : public QObject {
   void theWindowStaysAliveAndDeafWhileTheStatementRuns() {
     DialogFixture fixture;
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     auto& form = fixture.form();
     std::atomic<bool> done = false;
@@ -702,12 +702,12 @@ class frmConexionBaseDeDatosTest : public QObject {
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
     const Failure full(3202, "Write on the backup device failed.", "FreeTDS, SQL Server");
     fixture.connections.FailOn(1, ConnectionOp::Execute, full);
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     fixture.Find<QPushButton>("cmdAceptar")->click();
     QCOMPARE(fixture.boxes.size(), std::size_t{1});
     QCOMPARE(fixture.boxes[0].text,
              QString::fromStdString(torvane::backup::ErrorReportText(full)).remove('\r'));
-    QVERIFY(fixture.form().FailureReported());
+    QVERIFY(fixture.controller().FailureReported());
   }
 
   void messagesOfARun_data() {
@@ -736,8 +736,8 @@ class frmConexionBaseDeDatosTest : public QObject {
       fixture.connections.FailOn(torvane::support::ScriptedConnectionFactory::kEveryAttempt,
                                  ConnectionOp::Open, refused);
     }
-    fixture.form().Form_Load();
-    QVERIFY(!fixture.form().ProgramEnded());
+    fixture.controller().Form_Load();
+    QVERIFY(!fixture.controller().ProgramEnded());
     fixture.Find<QLineEdit>("txtDestino")->setText("/srv/copias/");
     fixture.Find<QComboBox>("cboServidor")->setEditText("SRV9");
     ShowAndActivate(fixture.form());
@@ -758,9 +758,9 @@ class frmConexionBaseDeDatosTest : public QObject {
   void unattendedCompleteRunEndsWithoutShowing() {
     DialogFixture fixture("ejecucionautomatica");
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
-    fixture.form().Form_Load();
-    QVERIFY(fixture.form().ProgramEnded());
-    QCOMPARE(fixture.form().ExitStatus(), 0);
+    fixture.controller().Form_Load();
+    QVERIFY(fixture.controller().ProgramEnded());
+    QCOMPARE(fixture.controller().ExitStatus(), 0);
     QVERIFY(!fixture.form().isVisible());
     QVERIFY(fixture.boxes.empty());
     QCOMPARE(fixture.connections.attempts(), 1);

@@ -57,8 +57,8 @@ TEST(DriverLoginProperty, TheServerReceivesExactlyTheRandomLoginAndDatabase) {
     }
     account.named =
         dbaccess::OleDbConnectionString::Parse(
-            dbaccess::PrimaryConnectionString("SQLOLEDB", "127.0.0.1", account.database,
-                                              dbaccess::Login{account.user, account.password}))
+            dbaccess::DatabaseConnectionString("SQLOLEDB", "127.0.0.1", account.database,
+                                               dbaccess::Login{account.user, account.password}))
             .database.value_or("");
     accounts.push_back(account);
   }
@@ -80,7 +80,7 @@ TEST(DriverLoginProperty, TheServerReceivesExactlyTheRandomLoginAndDatabase) {
     const bool unwritable =
         (account.user + account.password + account.database).find("};") != std::string::npos;
     dbaccess::OdbcConnection connection(settings);
-    connection.SetConnectionString(dbaccess::PrimaryConnectionString(
+    connection.SetConnectionString(dbaccess::DatabaseConnectionString(
         "SQLOLEDB", " " + standin.serverAddress() + " ", account.database,
         dbaccess::Login{account.user, account.password}));
     try {

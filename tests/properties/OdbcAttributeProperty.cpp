@@ -92,8 +92,8 @@ std::string Describe(const Values& v) {
 // around the names may go (the OLE DB reading drops them), a login is kept exactly.
 void ExpectSameAttributes(const Values& v, const std::string& driver) {
   SCOPED_TRACE(Describe(v) + ", driver " + driver);
-  const std::string oleDb = dbaccess::PrimaryConnectionString("SQLOLEDB", v.server, v.database,
-                                                              dbaccess::Login{v.user, v.password});
+  const std::string oleDb = dbaccess::DatabaseConnectionString("SQLOLEDB", v.server, v.database,
+                                                               dbaccess::Login{v.user, v.password});
   dbaccess::OleDbConnectionString read;
   try {
     read = dbaccess::OleDbConnectionString::Parse(oleDb);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ class FormLoadTest : public testing::Test {
   }
 
   void Load(const std::string& argumentText = "") {
-    Form_Load(host, StartupServices{registro, userSettings, kApplication, argumentText});
+    LoadForm(host, StartupServices{registro, userSettings, kApplication, argumentText});
   }
 
   support::MemoryRegistry memory;
@@ -53,6 +54,18 @@ TEST_F(FormLoadTest, TheInstallationNumberSelectsTheKeyAndMarksTheHeading) {
   EXPECT_TRUE(support::InOrder(
       host.calls,
       {"SetInstalacionCaption(Torvane 2000 (Instalaci\u00f3n #1))", "RepaintInstalacion"}));
+}
+
+// A step is skipped on the program's own failure (a bad stored value) only: memory that ran
+// out leaves start-up at once instead of being taken for one.
+TEST_F(FormLoadTest, OnlyTheProgramsOwnFailuresSkipAStep) {
+  struct OutOfMemory : RecordingStartupHost {
+    void SetServerText(const std::string&) override { throw std::bad_alloc(); }
+  } exhausted;
+
+  EXPECT_THROW(LoadForm(exhausted, StartupServices{registro, userSettings, kApplication, ""}),
+               std::bad_alloc);
+  EXPECT_THAT(exhausted.calls, Not(Contains("SetApplicationPointer(0)")));
 }
 
 TEST_F(FormLoadTest, TheBusyPointerCoversTheLoadingOfTheFields) {
@@ -224,7 +237,7 @@ TEST_F(FormLoadTest, ASingleBlankServerCountsAsPresent) {
   BlankServerHost blank;
   blank.server = " ";
 
-  Form_Load(blank, StartupServices{registro, userSettings, kApplication, "EJECUCIONAUTOMATICA"});
+  LoadForm(blank, StartupServices{registro, userSettings, kApplication, "EJECUCIONAUTOMATICA"});
 
   EXPECT_THAT(blank.calls, Contains("RunBackup"));
 }

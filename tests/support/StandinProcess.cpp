@@ -84,8 +84,12 @@ nlohmann::json StandinOptions::ToJson() const {
         {"backup_error_in_later_result", backupErrorInLaterResult},
         {"never_answer", neverAnswer},
         {"answer_delay_ms", answerDelayMs},
-        {"trickle_login_ms", trickleLoginMs}}},
+        {"trickle_login_ms", trickleLoginMs},
+        {"login_refusal_length", loginRefusalLength}}},
   };
+  if (!tlsCertificate.empty()) {
+    config["tls"] = {{"certificate", tlsCertificate.string()}, {"key", tlsKey.string()}};
+  }
   for (const auto& account : accounts) {
     config["accounts"].push_back({{"user", account.user}, {"password", account.password}});
   }

@@ -47,10 +47,14 @@ struct StandinOptions {
   bool neverAnswer = false;
   int answerDelayMs = 0;
   int trickleLoginMs = 0;
+  int loginRefusalLength = 0;
   // Empty: one server named serverName with the default instance.
   std::vector<StandinSsrpServer> ssrpServers;
   // "off" (offered, as SQL Server with its certificate), "required" or "not_supported".
   std::string encryption = "off";
+  // PEM files for TLS; empty: the stand-in's self-signed certificate.
+  std::filesystem::path tlsCertificate;
+  std::filesystem::path tlsKey;
 
   nlohmann::json ToJson() const;
 };

@@ -169,7 +169,7 @@ TEST_F(Win32WindowTest, ControlsStandAtTheirTwipsAt96Dpi) {
 
 TEST_F(Win32WindowTest, TheHeadingWidensToItsLengthenedCaption) {
   const RECT before = ClientPlace(window_, Item(kInstalacion));
-  form_->Form_Load();
+  form_->Controller().Form_Load();
   const RECT after = ClientPlace(window_, Item(kInstalacion));
   EXPECT_EQ(Text(Item(kInstalacion)), L"Torvane 2000 (Instalaci\u00f3n #1)");
   EXPECT_GT(after.right - after.left, before.right - before.left);
@@ -230,8 +230,8 @@ TEST_F(Win32WindowTest, TabCyclesThroughTheInputControlsInTableOrder) {
 }
 
 TEST_F(Win32WindowTest, AFirstStartShowsTheCaptionsAndEmptyFields) {
-  form_->Form_Load();
-  EXPECT_FALSE(form_->ProgramEnded());
+  form_->Controller().Form_Load();
+  EXPECT_FALSE(form_->Controller().ProgramEnded());
   const std::vector<std::pair<int, std::wstring>> captions{
       {kLabel3,
        L"Informe los datos para realizar la conexi\u00f3n, si no los conoce consulte al "
@@ -266,7 +266,7 @@ TEST_F(Win32WindowTest, TheJetEntryDisablesTheServerAndItsLabel) {
                reinterpret_cast<LPARAM>(Item(kProviders)));
   EXPECT_FALSE(IsWindowEnabled(Item(kServidor)));
   EXPECT_FALSE(IsWindowEnabled(Item(kLblServidor)));
-  backup::BackupHost& backup = *form_;
+  backup::BackupHost& backup = form_->Controller();
   EXPECT_EQ(backup.ProviderText(), "Microsoft Jet 4.0 OLE DB Provider");
 }
 
@@ -279,8 +279,8 @@ TEST_F(Win32WindowTest, TheBusyPointerShowsOverTheWholeWindowUntilTheDefaultRetu
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   };
-  backup::BackupHost& window = *form_;
-  startup::StartupHost& startup = *form_;
+  backup::BackupHost& window = form_->Controller();
+  startup::StartupHost& startup = form_->Controller();
   window.SetPointer(Pointer::Busy);
   for (const int id : {kDestino, kBaseDeDatos, kAceptar, kLabel3}) {
     EXPECT_EQ(pointerOver(Item(id)), hourglass) << id;

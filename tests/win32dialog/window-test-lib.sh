@@ -19,8 +19,10 @@ machine_key='HKLM\Software\Torvane2000_001\ConexionDatos'
 user_key='HKCU\Software\torvane-copia\Configuracion'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\torvane-copia'
 start_menu_windows='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Copia de seguridad de Base de Datos.lnk'
+guide_menu_windows='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Guía del operador.lnk'
 scheduled_task_windows='C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad'
 start_menu_entry=$(winepath -u "$start_menu_windows" | tr -d '\r')
+guide_menu_entry=$(winepath -u "$guide_menu_windows" | tr -d '\r')
 scheduled_task=$(winepath -u "$scheduled_task_windows" | tr -d '\r')
 
 cleanup() {
@@ -256,6 +258,7 @@ new_prefix() {
     >/dev/null 2>&1
   installed=$(winepath -u 'C:\Program Files\Torvane 2000\Copia de seguridad' | tr -d '\r')
   start_menu_entry=$(winepath -u "$start_menu_windows" | tr -d '\r')
+  guide_menu_entry=$(winepath -u "$guide_menu_windows" | tr -d '\r')
   scheduled_task=$(winepath -u "$scheduled_task_windows" | tr -d '\r')
 }
 

@@ -34,8 +34,8 @@ class Scene {
   explicit Scene(const StandinOptions& options) : standin(options) {
     StandinDialogFixture::PointDiscoveryAt(1);
     fixture.Store(kSqlServer, "", "before", "");
-    fixture.form().Form_Load();
-    torvane::discovery::ServerDiscoveryHost& discovery = fixture.form();
+    fixture.controller().Form_Load();
+    torvane::discovery::ServerDiscoveryHost& discovery = fixture.controller();
     discovery.AppendServerItems({standin.serverAddress()});
     ShowAndActivate(fixture.form());
   }

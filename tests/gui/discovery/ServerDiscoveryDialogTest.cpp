@@ -123,10 +123,10 @@ class ServerDiscoveryDialogTest : public QObject {
     fixture.Store(kSqlServer, standin.serverAddress(), "Torvane2k",
                   standin.backupFolder().string() + "/");
 
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
 
-    QVERIFY(fixture.form().ProgramEnded());
-    QCOMPARE(fixture.form().ExitStatus(), 0);
+    QVERIFY(fixture.controller().ProgramEnded());
+    QCOMPARE(fixture.controller().ExitStatus(), 0);
     QVERIFY(!fixture.form().isVisible());
     QVERIFY(standin.WaitForEvent("backup"));
     std::vector<std::string> kinds;
@@ -148,7 +148,7 @@ class ServerDiscoveryDialogTest : public QObject {
     StandinDialogFixture fixture;
     fixture.Store(kJet, "SRV1", "Torvane2k", "/srv/copias/");
 
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
 
     QVERIFY(fixture.log->calls().empty());
     QVERIFY(!fixture.Find<QComboBox>("cboServidor")->isEnabled());

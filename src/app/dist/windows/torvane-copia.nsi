@@ -1,9 +1,10 @@
 ; The Windows installer: the program for the whole machine under Program Files, a Start-menu
 ; entry, an uninstaller and, when chosen, the nightly unattended run in the Task Scheduler.
 ; Built by the Windows build (makensis -DPROGRAM=... -DREADME=... -DOUTFILE=... -DVERSION=...
-; [-DGUIDE=...]). Silent: /S installs the program, /S /TAREA the nightly task too. An install
-; whose nightly task could not be made says so: in a box when interactive, and as exit status
-; 3 and a line in instalacion.log in the installed folder when silent.
+; -DSOURCE=... -DGUIDE=<the rendered operator's guide's folder>). Silent: /S installs the
+; program, /S /TAREA the nightly task too. An install whose nightly task could not be made
+; says so: in a box when interactive, and as exit status 3 and a line in instalacion.log in the
+; installed folder when silent.
 
 ; A 64-bit installer for the 64-bit program: it runs where the program runs.
 Target amd64-unicode
@@ -65,12 +66,10 @@ Section "Programa" SecProgram
   WriteUninstaller "$INSTDIR\desinstalar.exe"
   CreateDirectory "${MENU_FOLDER}"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\torvane-copia.exe"
-  ; The operator's guide, when the build has one: beside the program, with its own entry in
-  ; the Start menu. Further documents for operators go here, and into "Uninstall" below.
-!ifdef GUIDE
-  File "/oname=guia-del-operador.html" "${GUIDE}"
+  File "${GUIDE}/guia-del-operador.html"
+  SetOutPath "$INSTDIR\imagenes"
+  File "${GUIDE}/imagenes/*.png"
   CreateShortcut "${GUIDE_SHORTCUT}" "$INSTDIR\guia-del-operador.html"
-!endif
   FileOpen $9 "${LOG}" w
   FileWriteUTF16LE /BOM $9 "Programa instalado en $INSTDIR$\r$\n"
   FileClose $9
@@ -140,10 +139,12 @@ Section "Uninstall"
   RMDir "${MENU_FOLDER}"
   Delete "$INSTDIR\torvane-copia.exe"
   Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\guia-del-operador.html"
   Delete "${LOG}"
   Delete "${TASK_XML}"
   Delete "$INSTDIR\desinstalar.exe"
+  Delete "$INSTDIR\guia-del-operador.html"
+  Delete "$INSTDIR\imagenes\*.png"
+  RMDir "$INSTDIR\imagenes"
   RMDir "$INSTDIR"
   RMDir "$INSTDIR\.."
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -1,0 +1,102 @@
+#include "form/FormController.h"
+
+#include <utility>
+
+#include "backup/BackupRun.h"
+#include "startup/FormLoad.h"
+
+namespace torvane::form {
+
+FormController::FormController(FormView& view, DialogServices services)
+    : view_(view), services_(std::move(services)) {}
+
+void FormController::Form_Load() {
+  startup::LoadForm(*this,
+                    startup::StartupServices{services_.registro, services_.userSettings,
+                                             services_.applicationName, services_.argumentText});
+}
+
+void FormController::TakeOver(const DialogState& loaded) {
+  mbytNumeroDeInstalacion = loaded.numeroDeInstalacion;
+  mstrClaveRegistro = loaded.claveRegistro;
+  mblnEjecucionAutomatica = loaded.ejecucionAutomatica;
+  SetInstalacionCaption(loaded.instalacionCaption);
+  // The selection's effects already took place in the start-up that left this state.
+  view_.SetListIndex(Control::cboProviders, loaded.providerIndex);
+  SetServidorLabelEnabled(loaded.servidorLabelEnabled);
+  SetServidorEnabled(loaded.servidorEnabled);
+  AppendServerItems(loaded.serverItems);
+  SetServerText(loaded.serverText);
+  SetDatabaseText(loaded.databaseText);
+  SetDestinationText(loaded.destinationText);
+}
+
+DialogState FormController::State() {
+  DialogState state;
+  state.numeroDeInstalacion = mbytNumeroDeInstalacion;
+  state.claveRegistro = mstrClaveRegistro;
+  state.ejecucionAutomatica = mblnEjecucionAutomatica;
+  state.instalacionCaption = InstalacionCaption();
+  state.providerIndex = ProviderSelectedIndex();
+  state.servidorLabelEnabled = servidorLabelEnabled_;
+  state.servidorEnabled = servidorEnabled_;
+  for (int i = 0; i < ServerItemCount(); ++i) state.serverItems.push_back(ServerItem(i));
+  state.serverText = ServerText();
+  state.databaseText = DatabaseText();
+  state.destinationText = DestinationText();
+  return state;
+}
+
+void FormController::cboProviders_Click() {
+  discovery::ListServers(*this, services_.applications);
+}
+
+void FormController::cboServidor_Click() {
+  discovery::FindApplicationDatabase(*this, services_.connections, services_.logins,
+                                     services_.applicationTitle);
+}
+
+void FormController::cmdExaminar_Click() {
+  discovery::ChooseDestinationFolder(*this, view_);
+}
+
+bool FormController::cmdAceptar_Click() {
+  backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
+                        services_.clock, services_.logins, services_.applicationName);
+  const bool succeeded = run.Run();
+  if (!succeeded) failureReported_ = true;
+  return succeeded;
+}
+
+void FormController::cmdCancelar_Click() {
+  view_.Close();
+}
+
+void FormController::ApplyProvider(const std::string& description) {
+  view_.SetListIndex(Control::cboProviders, ProviderEntryIndex(description));
+  cboProviders_Click();
+}
+
+void FormController::EndProgram(int exitStatus) {
+  programEnded_ = true;
+  exitStatus_ = exitStatus;
+}
+
+std::string FormController::ProviderText() {
+  const int index = ProviderSelectedIndex();
+  return index < 0 || static_cast<std::size_t>(index) >= kProviderEntries.size()
+             ? std::string()
+             : kProviderEntries[static_cast<std::size_t>(index)];
+}
+
+void FormController::SetServidorLabelEnabled(bool enabled) {
+  servidorLabelEnabled_ = enabled;
+  view_.SetEnabled(Control::lblServidor, enabled);
+}
+
+void FormController::SetServidorEnabled(bool enabled) {
+  servidorEnabled_ = enabled;
+  view_.SetEnabled(Control::cboServidor, enabled);
+}
+
+}  // namespace torvane::form
