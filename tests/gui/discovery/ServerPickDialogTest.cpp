@@ -89,7 +89,7 @@ class ServerPickDialogTest : public QObject {
     ::setenv(torvane::discovery::kSsrpQuietVariable, "300", 1);
     torvane::dbaccess::OdbcConnectionFactory odbc{FreeTds()};
     StandinDialogFixture fixture("", &odbc);
-    fixture.form().Form_Load();
+    fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
 
     auto* providers = fixture.Find<QComboBox>("cboProviders");
