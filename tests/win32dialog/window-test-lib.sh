@@ -43,6 +43,22 @@ screenshot() {
   import -window root "$TORVANE_SCREENSHOTS/windows-$1.png"
 }
 
+# Polls until the command succeeds, for at most the deadline; then fails with the message.
+poll_until() {
+  message=$1
+  shift
+  waited=0
+  until "$@"; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "$message"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+not_running() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
 # Long enough for a key press that starts nothing to have done so if it were to.
 settle() {
   sleep 2
@@ -226,23 +242,21 @@ standin_events() {
   grep "\"event\": *\"$2\"" "$work/$1/events.jsonl" 2>/dev/null || true
 }
 
+has_event() {
+  [ -n "$(standin_events "$1" "$2")" ]
+}
+
 wait_event() {
-  waited=0
-  until [ -n "$(standin_events "$1" "$2")" ]; do
-    [ "$waited" -lt $((deadline * 10)) ] || fail "$1 no registró ningún «$2»"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  poll_until "$1 no registró ningún «$2»" has_event "$1" "$2"
 }
 
 # Until one of the two listed servers sees a login.
 wait_login() {
-  waited=0
-  until [ -n "$(standin_events elegido login)$(standin_events otro login)" ]; do
-    [ "$waited" -lt $((deadline * 10)) ] || fail "ningún servidor recibió el inicio de sesión"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  poll_until "ningún servidor recibió el inicio de sesión" any_login
+}
+
+any_login() {
+  has_event elegido login || has_event otro login
 }
 
 # A Wine prefix of the case's own, new, with a home of its own for the user: what the
@@ -273,21 +287,11 @@ stop_own_prefix() {
 }
 
 wait_file() {
-  waited=0
-  until [ -e "$1" ]; do
-    [ "$waited" -lt $((deadline * 10)) ] || fail "no apareció $1"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  poll_until "no apareció $1" test -e "$1"
 }
 
 wait_pid_status() {
-  waited=0
-  while kill -0 "$1" 2>/dev/null; do
-    [ "$waited" -lt $((deadline * 10)) ] || fail "$2 no terminó"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  poll_until "$2 no terminó" not_running "$1"
   pid_status=0
   wait "$1" || pid_status=$?
 }
