@@ -35,8 +35,8 @@ TEST(InformationRequest, OnlyTheWholeOptionIsOne) {
 
 TEST(InformationRequest, TheVersionIsTheNameAndNumberOnBothSurfaces) {
   for (const auto surface : {InformationSurface::Terminal, InformationSurface::MessageBox}) {
-    EXPECT_THAT(InformationRequest("--version", "torvane-copia", surface).value_or(""),
-                testing::MatchesRegex("torvane-copia [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(InformationRequest("--version", "torvane-copia", surface).value_or(""),
+              "torvane-copia " TORVANE_VERSION "\n");
   }
 }
 
