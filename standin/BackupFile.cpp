@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +37,39 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
           std::to_string(++counter) + ".partial");
 }
 
+// CRC-32 (IEEE 802.3, reflected), continued from an earlier value.
+std::uint32_t Crc32(std::uint32_t crc, const char* data, std::size_t size) {
+  static const auto kTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) {
+        c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      }
+      table[n] = c;
+    }
+    return table;
+  }();
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc = kTable[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
+  }
+  return ~crc;
+}
+
+// The filler is zeros, so its checksum is known before a byte of it is written.
+std::uint32_t FillerChecksum(std::uint64_t fillerBytes) {
+  static const std::vector<char> kZeros(64 * 1024, '\0');
+  std::uint32_t crc = 0;
+  for (std::uint64_t done = 0; done < fillerBytes;) {
+    const auto chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kZeros.size(), fillerBytes - done));
+    crc = Crc32(crc, kZeros.data(), chunk);
+    done += chunk;
+  }
+  return crc;
+}
+
 }  // namespace
 
 DeviceError DeviceErrorFromErrno(int error) {
@@ -58,12 +92,13 @@ DeviceError DeviceErrorFromErrno(int error) {
   }
 }
 
-int CountBackupSets(const std::filesystem::path& file) {
+std::vector<BackupSetInfo> ReadBackupSets(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     throw DeviceErrorFromErrno(errno);
   }
-  int sets = 0;
+  const auto size = std::filesystem::file_size(file);
+  std::vector<BackupSetInfo> sets;
   while (in.peek() != std::char_traits<char>::eof()) {
     std::string line;
     char c = 0;
@@ -71,24 +106,76 @@ int CountBackupSets(const std::filesystem::path& file) {
       line.push_back(c);
     }
     const auto header = nlohmann::json::parse(line, nullptr, false);
+    const int position = static_cast<int>(sets.size()) + 1;
     if (c != '\n' || !header.is_object() || header.value("format", "") != kFormatName ||
-        !header.contains("filler_bytes") || !header["filler_bytes"].is_number_unsigned()) {
+        !header.contains("filler_bytes") || !header["filler_bytes"].is_number_unsigned() ||
+        header.value("set", 0) != position ||
+        !header.value("database", nlohmann::json()).is_string() ||
+        (header.contains("checksum") && !header["checksum"].is_number_unsigned())) {
       throw MediaFormatError("not a backup file");
     }
-    const auto filler = header["filler_bytes"].get<std::uint64_t>();
-    const auto size = std::filesystem::file_size(file);
-    const auto at = static_cast<std::uint64_t>(in.tellg());
-    if (!in || at > size || filler > size - at) {
+    BackupSetInfo set;
+    set.position = position;
+    set.database = header["database"].get<std::string>();
+    set.utc = header.value("utc", "");
+    set.fillerBytes = header["filler_bytes"].get<std::uint64_t>();
+    if (header.contains("checksum")) {
+      set.checksum = header["checksum"].get<std::uint32_t>();
+    }
+    set.fillerOffset = static_cast<std::uint64_t>(in.tellg());
+    if (!in || set.fillerOffset > size || set.fillerBytes > size - set.fillerOffset) {
       throw MediaFormatError("backup set cut short");
     }
-    in.seekg(static_cast<std::streamoff>(filler), std::ios::cur);
-    ++sets;
+    in.seekg(static_cast<std::streamoff>(set.fillerBytes), std::ios::cur);
+    sets.push_back(std::move(set));
   }
   return sets;
 }
 
+int CountBackupSets(const std::filesystem::path& file) {
+  return static_cast<int>(ReadBackupSets(file).size());
+}
+
+void DamageBackupSet(const std::filesystem::path& file, const BackupSetInfo& set) {
+  if (set.fillerBytes == 0) {
+    return;
+  }
+  std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+  const auto at = static_cast<std::streamoff>(set.fillerOffset + set.fillerBytes / 2);
+  io.seekg(at);
+  const auto byte = static_cast<char>(io.get() ^ 0x01);
+  io.seekp(at);
+  io.put(byte);
+  if (!io) {
+    throw DeviceErrorFromErrno(errno);
+  }
+}
+
+bool ChecksumMatches(const std::filesystem::path& file, const BackupSetInfo& set) {
+  if (!set.checksum) {
+    return true;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    throw DeviceErrorFromErrno(errno);
+  }
+  in.seekg(static_cast<std::streamoff>(set.fillerOffset));
+  std::vector<char> buffer(64 * 1024);
+  std::uint32_t crc = 0;
+  for (std::uint64_t done = 0; done < set.fillerBytes;) {
+    const auto chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), set.fillerBytes - done));
+    if (!in.read(buffer.data(), static_cast<std::streamsize>(chunk))) {
+      return false;
+    }
+    crc = Crc32(crc, buffer.data(), chunk);
+    done += chunk;
+  }
+  return crc == *set.checksum;
+}
+
 BackupFile::BackupFile(std::filesystem::path target, bool overwrite, const std::string& database,
-                       std::uint64_t fillerBytes)
+                       std::uint64_t fillerBytes, bool checksum)
     : target_(std::move(target)), fillerBytes_(fillerBytes) {
   struct stat info {};
   const bool exists = stat(target_.c_str(), &info) == 0;
@@ -114,11 +201,14 @@ BackupFile::BackupFile(std::filesystem::path target, bool overwrite, const std::
     temporary_.clear();
     throw DeviceErrorFromErrno(error);
   }
-  const nlohmann::json header = {{"format", kFormatName},
-                                 {"set", setNumber_},
-                                 {"database", database},
-                                 {"utc", UtcNow()},
-                                 {"filler_bytes", fillerBytes_}};
+  nlohmann::json header = {{"format", kFormatName},
+                           {"set", setNumber_},
+                           {"database", database},
+                           {"utc", UtcNow()},
+                           {"filler_bytes", fillerBytes_}};
+  if (checksum) {
+    header["checksum"] = FillerChecksum(fillerBytes_);
+  }
   const std::string line =
       header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   try {

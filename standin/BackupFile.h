@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace torvane::standin {
 
@@ -29,14 +31,14 @@ class MediaFormatError : public std::runtime_error {
 // beside the target and renamed over it at the end, so that an unfinished backup never
 // destroys the earlier file. Destroyed before Commit(), it takes back everything it wrote.
 //
-// Each set is a JSON header line (format, set number, database, UTC time, filler size)
-// followed by the filler bytes.
+// Each set is a JSON header line (format, set number, database, UTC time, filler size and,
+// for a backup WITH CHECKSUM, the CRC-32 of the filler) followed by the filler bytes.
 class BackupFile {
  public:
   // Raises DeviceError when the file or its folder cannot be used, MediaFormatError when
   // an existing file to append to is not a backup file.
   BackupFile(std::filesystem::path target, bool overwrite, const std::string& database,
-             std::uint64_t fillerBytes);
+             std::uint64_t fillerBytes, bool checksum = false);
   ~BackupFile();
   BackupFile(const BackupFile&) = delete;
   BackupFile& operator=(const BackupFile&) = delete;
@@ -64,7 +66,28 @@ class BackupFile {
 // The Windows error number and text for a POSIX errno, as SQL Server on Linux shows it.
 DeviceError DeviceErrorFromErrno(int error);
 
-// Counts the sets of a backup file; raises MediaFormatError when it is not one.
+// One set of a backup file as its header describes it.
+struct BackupSetInfo {
+  int position = 0;  // 1 for the first set
+  std::string database;
+  std::string utc;
+  std::uint64_t fillerOffset = 0;
+  std::uint64_t fillerBytes = 0;
+  std::optional<std::uint32_t> checksum;
+};
+
+// The sets of a backup file, in order; raises DeviceError when it cannot be read and
+// MediaFormatError when it is not a backup file or a set is cut short.
+std::vector<BackupSetInfo> ReadBackupSets(const std::filesystem::path& file);
+
+// Counts the sets of a backup file; raises as ReadBackupSets.
 int CountBackupSets(const std::filesystem::path& file);
+
+// Changes one byte in the middle of the set's filler (nothing for a set without filler).
+void DamageBackupSet(const std::filesystem::path& file, const BackupSetInfo& set);
+
+// True when the set's filler still has the checksum it was written with (a set without one
+// has nothing to compare). Raises DeviceError when the file cannot be read.
+bool ChecksumMatches(const std::filesystem::path& file, const BackupSetInfo& set);
 
 }  // namespace torvane::standin

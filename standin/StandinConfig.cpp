@@ -90,15 +90,16 @@ ServerEncryption ParseEncryption(const json& root) {
 StandinConfig ParseConfig(const json& root) {
   CheckKeys(root, "the configuration",
             {"server_name", "accounts", "databases", "default_backup_folder", "login_delay_ms",
-             "backup_delay_ms", "faults", "ssrp", "encryption", "tls"});
+             "backup_delay_ms", "dynamic_management_views", "faults", "ssrp", "encryption", "tls"});
   StandinConfig config;
   Read(root, "server_name", config.serverName);
   if (root.contains("accounts")) {
     for (const auto& item : Array(root, "accounts")) {
-      CheckKeys(item, "an account", {"user", "password"});
+      CheckKeys(item, "an account", {"user", "password", "view_server_state"});
       Account account;
       Read(item, "user", account.user);
       Read(item, "password", account.password);
+      Read(item, "view_server_state", account.viewServerState);
       config.accounts.push_back(account);
     }
   }
@@ -122,17 +123,19 @@ StandinConfig ParseConfig(const json& root) {
       folder.empty() ? std::filesystem::current_path() : std::filesystem::path(folder);
   ReadDelay(root, "login_delay_ms", config.loginDelayMs);
   ReadDelay(root, "backup_delay_ms", config.backupDelayMs);
+  Read(root, "dynamic_management_views", config.dynamicManagementViews);
   if (root.contains("faults")) {
     const json& faults = root.at("faults");
     CheckKeys(faults, "\"faults\"",
               {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
                "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms",
-               "login_refusal_length"});
+               "login_refusal_length", "damage_backup"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
     Read(faults, "backup_error_in_later_result", config.faults.backupErrorInLaterResult);
     Read(faults, "never_answer", config.faults.neverAnswer);
+    Read(faults, "damage_backup", config.faults.damageBackup);
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
     ReadDelay(faults, "trickle_login_ms", config.faults.trickleLoginMs);
     ReadDelay(faults, "login_refusal_length", config.faults.loginRefusalLength);

@@ -12,6 +12,8 @@ namespace torvane::standin {
 struct Account {
   std::string user;
   std::string password;
+  // VIEW SERVER STATE: without it sys.dm_exec_requests shows the login only its own session.
+  bool viewServerState = true;
 };
 
 struct DatabaseConfig {
@@ -42,6 +44,8 @@ struct Faults {
   // next result, as SQL Server sends it for a BACKUP that fails after it started.
   bool backupErrorInLaterResult = false;
   bool neverAnswer = false;  // accept the connection, then read and answer nothing
+  // A completed backup set gets one byte of its data changed, as a failing disk would leave it.
+  bool damageBackup = false;
   int answerDelayMs = 0;
   int trickleLoginMs = 0;  // the accepted login's answer one byte at a time, this far apart
   // Above 0: every login is refused with error 18456 and a text of this many characters, in
@@ -62,6 +66,8 @@ struct StandinConfig {
   std::filesystem::path defaultBackupFolder;
   int loginDelayMs = 0;
   int backupDelayMs = 0;
+  // False stands for a server older than SQL Server 2005, which has no sys.dm_exec_requests.
+  bool dynamicManagementViews = true;
   Faults faults;
   std::vector<SsrpServer> ssrpServers;
   ServerEncryption encryption = ServerEncryption::Offered;

@@ -60,7 +60,7 @@ void TdsMessageAssembler::ExtractPackets() {
 }
 
 std::vector<std::uint8_t> Packetize(TdsPacketType type, std::span<const std::uint8_t> payload,
-                                    std::size_t packetSize, std::uint16_t spid) {
+                                    std::size_t packetSize, std::uint16_t spid, bool endOfMessage) {
   const std::size_t bodyMax = std::max<std::size_t>(packetSize, 512) - kTdsHeaderSize;
   std::vector<std::uint8_t> out;
   std::size_t offset = 0;
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> Packetize(TdsPacketType type, std::span<const std::uin
     const bool last = offset + chunk == payload.size();
     const std::size_t length = chunk + kTdsHeaderSize;
     out.push_back(static_cast<std::uint8_t>(type));
-    out.push_back(last ? kStatusEndOfMessage : 0);
+    out.push_back(last && endOfMessage ? kStatusEndOfMessage : 0);
     out.push_back(static_cast<std::uint8_t>(length >> 8));
     out.push_back(static_cast<std::uint8_t>(length & 0xFF));
     out.push_back(static_cast<std::uint8_t>(spid >> 8));

@@ -51,8 +51,10 @@ class TdsMessageAssembler {
   void ExtractPackets();
 };
 
-// Splits a response into packets of at most packetSize bytes, headers included.
+// Splits a response into packets of at most packetSize bytes, headers included. Without the
+// end of the message, the last packet too leaves the message open for more.
 std::vector<std::uint8_t> Packetize(TdsPacketType type, std::span<const std::uint8_t> payload,
-                                    std::size_t packetSize, std::uint16_t spid);
+                                    std::size_t packetSize, std::uint16_t spid,
+                                    bool endOfMessage = true);
 
 }  // namespace torvane::standin

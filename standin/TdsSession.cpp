@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <type_traits>
 
 #include "AsciiCase.h"
 #include "BackupFile.h"
@@ -19,6 +20,7 @@
 #include "Prelogin.h"
 #include "ProtocolError.h"
 #include "RpcRequest.h"
+#include "RunningRequests.h"
 #include "StopSignal.h"
 #include "TlsChannel.h"
 #include "TlsContext.h"
@@ -247,10 +249,13 @@ void TdsSession::EndAfter(DelayOutcome outcome) {
                                                        : "client closed the connection"};
 }
 
-void TdsSession::Send(TdsPacketType type, const std::vector<std::uint8_t>& payload,
-                      int byteDelayMs) {
-  const auto clear =
-      Packetize(type, payload, packetSize_, static_cast<std::uint16_t>(50 + id_ % 30000));
+std::uint16_t TdsSession::SessionId() const {
+  return static_cast<std::uint16_t>(50 + id_ % 30000);
+}
+
+void TdsSession::Send(TdsPacketType type, const std::vector<std::uint8_t>& payload, int byteDelayMs,
+                      bool endOfMessage) {
+  const auto clear = Packetize(type, payload, packetSize_, SessionId(), endOfMessage);
   const auto packets = writeTls_ ? channel_->Encrypt(clear) : clear;
   std::size_t sent = 0;
   while (sent < packets.size()) {
@@ -275,6 +280,13 @@ void TdsSession::SendTokens(const TdsTokenWriter& tokens, int byteDelayMs) {
   Send(TdsPacketType::TabularResult, tokens.bytes(), byteDelayMs);
 }
 
+void TdsSession::Flush(TdsTokenWriter& tokens) {
+  if (!tokens.empty()) {
+    Send(TdsPacketType::TabularResult, tokens.bytes(), 0, false);
+    tokens.clear();
+  }
+}
+
 void TdsSession::AnswerAttention() {
   log_.Write("attention", {{"connection", id_}});
   TdsTokenWriter tokens(tdsVersion_);
@@ -294,6 +306,26 @@ const DatabaseConfig* TdsSession::FindDatabase(const std::string& name) const {
     }
   }
   return nullptr;
+}
+
+int TdsSession::DatabaseId(const std::string& name) const {
+  for (std::size_t i = 0; i < config_.databases.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(config_.databases[i].name, name)) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+std::filesystem::path TdsSession::BackupPath(const std::string& literal) const {
+  // SQL Server on Linux reads "\" as "/"; a relative path lies in the default folder.
+  std::string text = literal;
+  std::replace(text.begin(), text.end(), '\\', '/');
+  std::filesystem::path path(text);
+  if (path.is_relative()) {
+    path = config_.defaultBackupFolder / path;
+  }
+  return path;
 }
 
 void TdsSession::Handle(const TdsMessage& message) {
@@ -384,11 +416,12 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
     EndAfter(outcome);
   }
 
-  const bool accountOk =
-      std::any_of(config_.accounts.begin(), config_.accounts.end(), [&](const Account& account) {
-        return EqualsIgnoringAsciiCase(account.user, login.userName) &&
-               account.password == login.password;
+  const auto account =
+      std::find_if(config_.accounts.begin(), config_.accounts.end(), [&](const Account& candidate) {
+        return EqualsIgnoringAsciiCase(candidate.user, login.userName) &&
+               candidate.password == login.password;
       });
+  const bool accountOk = account != config_.accounts.end();
   const DatabaseConfig* database = login.database.empty() ? nullptr : FindDatabase(login.database);
   const bool databaseOk = login.database.empty() || database != nullptr;
 
@@ -443,6 +476,7 @@ void TdsSession::HandleLogin(const TdsMessage& message) {
   }
   event["accepted"] = true;
   log_.Write("login", event);
+  viewServerState_ = account->viewServerState;
 
   tokens.EnvChange(kEnvDatabase, database_, "master");
   tokens.Message(Message(5701, 2, 0, "Changed database context to '" + database_ + "'."));
@@ -647,6 +681,10 @@ bool TdsSession::Execute(const TsqlStatement& statement, TdsTokenWriter& out, st
     }
   } else if (const auto* backup = std::get_if<BackupDatabase>(&statement)) {
     return Backup(*backup, out, more);
+  } else if (const auto* restore = std::get_if<RestoreFromDisk>(&statement)) {
+    Restore(*restore, out, more);
+  } else if (const auto* select = std::get_if<SelectColumns>(&statement)) {
+    Select(*select, out, more);
   } else {
     EndStatement(out, more);
   }
@@ -687,19 +725,15 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
     return true;
   }
 
-  // SQL Server on Linux reads "\" as "/"; a relative path lies in the default folder.
-  std::string literal = statement.path;
-  std::replace(literal.begin(), literal.end(), '\\', '/');
-  std::filesystem::path path(literal);
-  if (path.is_relative()) {
-    path = config_.defaultBackupFolder / path;
-  }
+  const std::filesystem::path path = BackupPath(statement.path);
   event["path"] = path.string();
   event["overwrite"] = statement.overwrite;
+  event["checksum"] = statement.checksum;
 
   const auto started = std::chrono::steady_clock::now();
   std::optional<ServerMessage> failure;
   int setNumber = 0;
+  int statsSent = 0;
   DelayOutcome outcome = DelayOutcome::Elapsed;
   {
     DeviceClaim claim(path.lexically_normal().string());
@@ -710,7 +744,8 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
                           "The process cannot access the file because it is being used by "
                           "another process.");
       }
-      file.emplace(path, statement.overwrite, database->name, database->backupBytes);
+      file.emplace(path, statement.overwrite, database->name, database->backupBytes,
+                   statement.checksum);
       setNumber = file->setNumber();
       event["set"] = setNumber;
       file->WriteUpTo(0.5);
@@ -720,9 +755,12 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
         file.reset();
         throw ConnectionEnd{"fault: close mid-backup"};
       }
-      outcome = Delay(config_.backupDelayMs);
+      outcome = RunBackupDelay(statement, DatabaseId(database->name), statsSent, out);
       if (outcome == DelayOutcome::Elapsed) {
         file->Commit();
+        if (config_.faults.damageBackup) {
+          DamageBackupSet(path, ReadBackupSets(path).back());
+        }
       }
     } catch (const DeviceError& e) {
       const std::string os = std::to_string(e.osError()) + "(" + e.what() + ")";
@@ -769,6 +807,12 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
       std::max(1.0, std::ceil(static_cast<double>(database->backupBytes) / kPageBytes)));
   const double megabytes = static_cast<double>(pages) * kPageBytes / (1024.0 * 1024.0);
   const std::string set = std::to_string(setNumber);
+  if (statement.statsPercent) {
+    for (int percent = statsSent + *statement.statsPercent; percent <= 100;
+         percent += *statement.statsPercent) {
+      StatsMessage(percent, out);
+    }
+  }
   out.Message(Message(4035, 1, 0,
                       "Processed " + std::to_string(pages) + " pages for database '" +
                           database->name + "', file '" + database->name + "' on file " + set +
@@ -779,6 +823,243 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
                           Fixed3(megabytes / seconds) + " MB/sec)."));
   EndStatement(out, more);
   return true;
+}
+
+
+void TdsSession::StatsMessage(int percent, TdsTokenWriter& out) {
+  out.Message(Message(3211, 1, 0, std::to_string(percent) + " percent processed."));
+  EndStatement(out, static_cast<std::uint16_t>(kDoneMore | kDoneCount), 0, 0);
+}
+
+TdsSession::DelayOutcome TdsSession::RunBackupDelay(const BackupDatabase& statement, int databaseId,
+                                                    int& statsSent, TdsTokenWriter& out) {
+  const auto expected = std::chrono::milliseconds(config_.backupDelayMs);
+  const RunningRequest running(SessionId(), "BACKUP DATABASE", databaseId, expected);
+  if (!statement.statsPercent) {
+    return Delay(config_.backupDelayMs);
+  }
+  // SQL Server sends each progress message as the backup reaches it, ahead of the rest of
+  // the answer, so a client can show it while the statement still runs.
+  const auto started = std::chrono::steady_clock::now();
+  const int step = *statement.statsPercent;
+  for (int percent = step; percent < 100; percent += step) {
+    const auto due = started + expected * percent / 100;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        due - std::chrono::steady_clock::now());
+    if (const auto outcome = Delay(static_cast<int>(std::max<std::int64_t>(0, left.count())));
+        outcome != DelayOutcome::Elapsed) {
+      return outcome;
+    }
+    StatsMessage(percent, out);
+    Flush(out);
+    statsSent = percent;
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      started + expected - std::chrono::steady_clock::now());
+  return Delay(static_cast<int>(std::max<std::int64_t>(0, left.count())));
+}
+
+void TdsSession::Restore(const RestoreFromDisk& statement, TdsTokenWriter& out,
+                         std::uint16_t more) {
+  const bool verify = statement.kind == RestoreKind::VerifyOnly;
+  const ServerMessage terminating =
+      Message(3013, 1, 16,
+              verify ? "VERIFY DATABASE is terminating abnormally."
+                     : "RESTORE HEADERONLY is terminating abnormally.");
+  const std::filesystem::path path = BackupPath(statement.path);
+  nlohmann::json event = {
+      {"connection", id_}, {"kind", verify ? "verifyonly" : "headeronly"}, {"path", path.string()}};
+  if (statement.file) {
+    event["file"] = *statement.file;
+  }
+  const auto fail = [&](const ServerMessage& error) {
+    event["outcome"] = "failed";
+    event["error"] = error.number;
+    log_.Write("restore", event);
+    out.Message(error);
+    out.Message(terminating);
+    EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
+  };
+
+  std::vector<BackupSetInfo> sets;
+  try {
+    sets = ReadBackupSets(path);
+  } catch (const DeviceError& e) {
+    fail(Message(3201, 2, 16,
+                 "Cannot open backup device '" + path.string() + "'. Operating system error " +
+                     std::to_string(e.osError()) + "(" + e.what() + ")."));
+    return;
+  } catch (const MediaFormatError&) {
+    fail(Message(3241, 0, 16,
+                 "The media family on device '" + path.string() +
+                     "' is incorrectly formed. SQL Server cannot process this media family."));
+    return;
+  }
+  const std::int64_t position = statement.file.value_or(verify ? 1 : 0);
+  if (position != 0 && (position < 1 || position > static_cast<std::int64_t>(sets.size()))) {
+    fail(Message(
+        4038, 1, 16,
+        "Cannot find file ID " + std::to_string(position) + " on device '" + path.string() + "'."));
+    return;
+  }
+
+  if (!verify) {
+    const std::vector<ColumnSpec> columns{
+        {"BackupName", ColumnType::NVarChar, 256, true},
+        {"BackupType", ColumnType::IntN, 0, true},
+        {"Position", ColumnType::IntN, 0, true},
+        {"DatabaseName", ColumnType::NVarChar, 256, true},
+        {"BackupFinishDate", ColumnType::NVarChar, 64, true},
+        {"HasBackupChecksums", ColumnType::IntN, 0, true},
+    };
+    out.ColMetadata(columns);
+    std::uint64_t rows = 0;
+    for (const auto& set : sets) {
+      if (position != 0 && set.position != position) {
+        continue;
+      }
+      out.Row(columns, {CellValue{}, CellValue{std::int32_t{1}}, CellValue{set.position},
+                        CellValue{set.database}, CellValue{set.utc},
+                        CellValue{std::int32_t{set.checksum ? 1 : 0}}});
+      ++rows;
+    }
+    event["outcome"] = "completed";
+    log_.Write("restore", event);
+    EndStatement(out, static_cast<std::uint16_t>(more | kDoneCount), kCmdSelect, rows);
+    return;
+  }
+
+  const BackupSetInfo& set = sets[static_cast<std::size_t>(position - 1)];
+  // A set written WITH CHECKSUM is checked unless NO_CHECKSUM says otherwise.
+  if (statement.checksum == true && !set.checksum) {
+    fail(Message(3187, 1, 16,
+                 "RESTORE WITH CHECKSUM cannot be specified because the backup set does not "
+                 "contain checksum information."));
+    return;
+  }
+  bool intact = true;
+  try {
+    intact = statement.checksum == false || ChecksumMatches(path, set);
+  } catch (const DeviceError&) {
+    intact = false;
+  }
+  if (!intact) {
+    fail(Message(3189, 1, 16, "Damage to the backup set was detected."));
+    return;
+  }
+  event["outcome"] = "completed";
+  log_.Write("restore", event);
+  out.Message(
+      Message(3262, 1, 0, "The backup set on file " + std::to_string(position) + " is valid."));
+  EndStatement(out, more);
+}
+
+void TdsSession::Select(const SelectColumns& statement, TdsTokenWriter& out, std::uint16_t more) {
+  const auto error = [&](std::int32_t number, const std::string& text) {
+    out.Message(Message(number, 1, 16, text));
+    EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
+  };
+  const bool requests = EqualsIgnoringAsciiCase(statement.object, "sys.dm_exec_requests") ||
+                        EqualsIgnoringAsciiCase(statement.object, "master.sys.dm_exec_requests");
+  if (!requests || !config_.dynamicManagementViews) {
+    error(208, "Invalid object name '" + statement.object + "'.");
+    return;
+  }
+
+  struct Column {
+    ColumnSpec spec;
+    CellValue (*value)(const RequestRow&);
+  };
+  static const std::vector<std::pair<std::string, Column>> kColumns{
+      {"session_id",
+       {{"session_id", ColumnType::IntN, 0, false},
+        [](const RequestRow& row) { return CellValue{std::int32_t{row.sessionId}}; }}},
+      {"command",
+       {{"command", ColumnType::NVarChar, 64, false},
+        [](const RequestRow& row) { return CellValue{row.command}; }}},
+      {"database_id",
+       {{"database_id", ColumnType::IntN, 0, false},
+        [](const RequestRow& row) { return CellValue{std::int32_t{row.databaseId}}; }}},
+      {"percent_complete",
+       {{"percent_complete", ColumnType::Real, 0, false},
+        [](const RequestRow& row) { return CellValue{row.percentComplete}; }}},
+  };
+  const auto find = [&](const std::string& name) -> const Column* {
+    for (const auto& [key, column] : kColumns) {
+      if (EqualsIgnoringAsciiCase(key, name)) {
+        return &column;
+      }
+    }
+    return nullptr;
+  };
+  std::vector<const Column*> columns;
+  for (const auto& name : statement.columns) {
+    columns.push_back(find(name));
+  }
+  for (const auto& condition : statement.conditions) {
+    if (find(condition.column) == nullptr) {
+      error(207, "Invalid column name '" + condition.column + "'.");
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] == nullptr) {
+      error(207, "Invalid column name '" + statement.columns[i] + "'.");
+      return;
+    }
+  }
+
+  // The view shows the request that reads it, too; without VIEW SERVER STATE a login sees
+  // its own session only.
+  std::vector<RequestRow> rows = RunningRequestRows();
+  rows.push_back(RequestRow{SessionId(), "SELECT", DatabaseId(database_), 0});
+  const auto matches = [&](const RequestRow& row) {
+    if (!viewServerState_ && row.sessionId != SessionId()) {
+      return false;
+    }
+    for (const auto& condition : statement.conditions) {
+      const CellValue cell = find(condition.column)->value(row);
+      const bool equal = std::visit(
+          [&](const auto& wanted) {
+            using Wanted = std::decay_t<decltype(wanted)>;
+            if constexpr (std::is_same_v<Wanted, std::string>) {
+              return std::holds_alternative<std::string>(*cell) &&
+                     EqualsIgnoringAsciiCase(std::get<std::string>(*cell), wanted);
+            } else if constexpr (std::is_same_v<Wanted, DatabaseIdOf>) {
+              const int id = DatabaseId(wanted.name);
+              return id != 0 && std::holds_alternative<std::int32_t>(*cell) &&
+                     std::get<std::int32_t>(*cell) == id;
+            } else {
+              return std::holds_alternative<std::int32_t>(*cell) &&
+                     std::get<std::int32_t>(*cell) == wanted;
+            }
+          },
+          condition.value);
+      if (!equal) {
+        return false;
+      }
+    }
+    return true;
+  };
+
+  std::vector<ColumnSpec> specs;
+  for (const Column* column : columns) {
+    specs.push_back(column->spec);
+  }
+  out.ColMetadata(specs);
+  std::uint64_t count = 0;
+  for (const auto& row : rows) {
+    if (!matches(row)) {
+      continue;
+    }
+    std::vector<CellValue> cells;
+    for (const Column* column : columns) {
+      cells.push_back(column->value(row));
+    }
+    out.Row(specs, cells);
+    ++count;
+  }
+  EndStatement(out, static_cast<std::uint16_t>(more | kDoneCount), kCmdSelect, count);
 }
 
 }  // namespace torvane::standin

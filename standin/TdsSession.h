@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ class TdsSession {
   std::string database_ = "master";
   // Inside an RPC every statement ends with DONEINPROC, and the call itself with DONEPROC.
   bool inProcedure_ = false;
+  bool viewServerState_ = false;
   std::map<std::int32_t, std::string> prepared_;
   std::int32_t nextHandle_ = 1;
 
@@ -65,7 +67,12 @@ class TdsSession {
   std::optional<TdsMessage> ReadMessage();
   DelayOutcome Delay(int milliseconds);
   // With a byte delay the packets go out one byte at a time, that many milliseconds apart.
-  void Send(TdsPacketType type, const std::vector<std::uint8_t>& payload, int byteDelayMs = 0);
+  void Send(TdsPacketType type, const std::vector<std::uint8_t>& payload, int byteDelayMs = 0,
+            bool endOfMessage = true);
+  // Sends what the tokens hold so far as packets that leave the answer open, and empties them.
+  void Flush(TdsTokenWriter& tokens);
+  // The SPID of the packet headers, and session_id in sys.dm_exec_requests.
+  std::uint16_t SessionId() const;
   void SendTokens(const TdsTokenWriter& tokens, int byteDelayMs = 0);
   void AnswerAttention();
   [[noreturn]] void EndAfter(DelayOutcome outcome);
@@ -88,9 +95,21 @@ class TdsSession {
   // False when the client cancelled and has been answered already.
   bool Execute(const TsqlStatement& statement, TdsTokenWriter& out, std::uint16_t more);
   bool Backup(const BackupDatabase& statement, TdsTokenWriter& out, std::uint16_t more);
+  // The backup's delay, visible in sys.dm_exec_requests meanwhile; with STATS each progress
+  // message goes out when it is due, and statsSent says up to which percent.
+  DelayOutcome RunBackupDelay(const BackupDatabase& statement, int databaseId, int& statsSent,
+                              TdsTokenWriter& out);
+  void StatsMessage(int percent, TdsTokenWriter& out);
+  void Restore(const RestoreFromDisk& statement, TdsTokenWriter& out, std::uint16_t more);
+  void Select(const SelectColumns& statement, TdsTokenWriter& out, std::uint16_t more);
   void SpDatabases(TdsTokenWriter& out, std::uint16_t more);
 
   const DatabaseConfig* FindDatabase(const std::string& name) const;
+  // DB_ID: the database's place in the configuration from 1; 0 for none.
+  int DatabaseId(const std::string& name) const;
+  // A path as SQL Server on Linux reads it: "\" is "/", and a relative one lies in the
+  // default backup folder.
+  std::filesystem::path BackupPath(const std::string& literal) const;
   ServerMessage Message(std::int32_t number, std::uint8_t state, std::uint8_t severity,
                         std::string text) const;
 };

@@ -1,6 +1,7 @@
 #include "TdsTokenWriter.h"
 
 #include <array>
+#include <bit>
 #include <limits>
 
 #include "Utf16.h"
@@ -23,6 +24,7 @@ constexpr std::uint8_t kTokenDoneInProc = 0xFF;
 constexpr std::uint8_t kTypeNVarChar = 0xE7;
 constexpr std::uint8_t kTypeBigVarChar = 0xA7;
 constexpr std::uint8_t kTypeIntN = 0x26;
+constexpr std::uint8_t kTypeFltN = 0x6D;
 constexpr std::uint8_t kEnvCollation = 7;
 
 // Character data is limited to what a length prefix can describe; longer text is cut.
@@ -165,6 +167,10 @@ void TdsTokenWriter::ColMetadata(const std::vector<ColumnSpec>& columns) {
         U8(kTypeIntN);
         U8(4);
         break;
+      case ColumnType::Real:
+        U8(kTypeFltN);
+        U8(4);
+        break;
     }
     BVarChar(column.name);
   }
@@ -209,6 +215,14 @@ void TdsTokenWriter::Row(const std::vector<ColumnSpec>& columns,
         }
         U8(4);
         U32(static_cast<std::uint32_t>(std::get<std::int32_t>(*cell)));
+        break;
+      case ColumnType::Real:
+        if (!cell) {
+          U8(0);
+          break;
+        }
+        U8(4);
+        U32(std::bit_cast<std::uint32_t>(std::get<float>(*cell)));
         break;
     }
   }

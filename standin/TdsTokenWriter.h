@@ -22,7 +22,7 @@ inline constexpr std::uint16_t kDoneAttention = 0x0020;
 inline constexpr std::uint16_t kCmdSelect = 0x00C1;
 inline constexpr std::uint16_t kCmdExecute = 0x00E0;
 
-enum class ColumnType { NVarChar, VarChar, IntN };
+enum class ColumnType { NVarChar, VarChar, IntN, Real };
 
 struct ColumnSpec {
   std::string name;
@@ -31,7 +31,7 @@ struct ColumnSpec {
   bool nullable = false;
 };
 
-using CellValue = std::optional<std::variant<std::string, std::int32_t>>;
+using CellValue = std::optional<std::variant<std::string, std::int32_t, float>>;
 
 struct ServerMessage {
   std::int32_t number = 0;

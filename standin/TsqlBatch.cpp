@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "AsciiCase.h"
 #include "TsqlTokenizer.h"
@@ -9,8 +11,15 @@
 namespace torvane::standin {
 namespace {
 
-constexpr std::array<std::string_view, 5> kStatementStarts{"BACKUP", "EXEC", "EXECUTE", "USE",
-                                                           "SET"};
+constexpr std::array<std::string_view, 7> kStatementStarts{"BACKUP", "EXEC",    "EXECUTE", "USE",
+                                                           "SET",    "RESTORE", "SELECT"};
+
+// Options of RESTORE VERIFYONLY and HEADERONLY; only FILE and CHECKSUM change the result.
+constexpr std::array<std::string_view, 13> kRestoreOptions{
+    "FILE",          "CHECKSUM", "NO_CHECKSUM", "STATS",
+    "LOADHISTORY",   "NOUNLOAD", "UNLOAD",      "CONTINUE_AFTER_ERROR",
+    "STOP_ON_ERROR", "REWIND",   "NOREWIND",    "MEDIANAME",
+    "PASSWORD"};
 
 // Options of BACKUP DATABASE that SQL Server accepts; only INIT and FORMAT change the result.
 constexpr std::array<std::string_view, 27> kBackupOptions{"INIT",
@@ -103,6 +112,14 @@ class Parser {
       ++pos_;
       return Backup();
     }
+    if (head.IsKeyword("RESTORE")) {
+      ++pos_;
+      return Restore();
+    }
+    if (head.IsKeyword("SELECT")) {
+      ++pos_;
+      return Select();
+    }
     if (head.IsKeyword("EXEC") || head.IsKeyword("EXECUTE")) {
       ++pos_;
       if (!AtEnd() && Peek().kind == TsqlTokenKind::Variable) {
@@ -183,16 +200,18 @@ class Parser {
       bool init = false;
       bool format = false;
       while (true) {
-        const TsqlToken& option = Expect(!AtEnd() && IsBackupOption(Peek()));
+        const TsqlToken& option = Expect(!AtEnd() && IsOneOf(Peek(), kBackupOptions));
         if (option.IsKeyword("INIT") || option.IsKeyword("NOINIT")) {
           init = option.IsKeyword("INIT");
         } else if (option.IsKeyword("FORMAT")) {
           format = true;
+        } else if (option.IsKeyword("CHECKSUM") || option.IsKeyword("NO_CHECKSUM")) {
+          backup.checksum = option.IsKeyword("CHECKSUM");
+        } else if (option.IsKeyword("STATS")) {
+          backup.statsPercent = 10;
         }
-        if (!AtEnd() && Peek().IsSymbol("=")) {
-          ++pos_;
-          Expect(!AtEnd() && (Peek().IsStringLiteral() || Peek().kind == TsqlTokenKind::Number ||
-                              Peek().kind == TsqlTokenKind::Variable));
+        if (const auto value = OptionValue(); value && option.IsKeyword("STATS")) {
+          backup.statsPercent = static_cast<int>(Percent(*value));
         }
         if (AtEnd() || !Peek().IsSymbol(",")) {
           break;
@@ -208,6 +227,123 @@ class Parser {
     return backup;
   }
 
+  // "= value" after an option, when one follows; the number when it is one.
+  std::optional<std::int64_t> OptionValue() {
+    if (AtEnd() || !Peek().IsSymbol("=")) {
+      return std::nullopt;
+    }
+    ++pos_;
+    const TsqlToken& value =
+        Expect(!AtEnd() && (Peek().IsStringLiteral() || Peek().kind == TsqlTokenKind::Number ||
+                            Peek().kind == TsqlTokenKind::Variable));
+    if (value.kind != TsqlTokenKind::Number) {
+      return 0;
+    }
+    return Number(value);
+  }
+
+  std::int64_t Number(const TsqlToken& token) const {
+    std::int64_t value = 0;
+    for (const char c : token.text) {
+      if (c < '0' || c > '9' || value > 1'000'000'000) {
+        SyntaxError();
+      }
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }
+
+  // STATS takes 1 to 100; SQL Server reads 0 as its default.
+  static std::int64_t Percent(std::int64_t value) { return value <= 0 || value > 100 ? 10 : value; }
+
+  TsqlStatement Restore() {
+    RestoreFromDisk restore;
+    if (!AtEnd() && Peek().IsKeyword("VERIFYONLY")) {
+      restore.kind = RestoreKind::VerifyOnly;
+    } else if (!AtEnd() && Peek().IsKeyword("HEADERONLY")) {
+      restore.kind = RestoreKind::HeaderOnly;
+    } else {
+      SyntaxError();
+    }
+    ++pos_;
+    ExpectKeyword("FROM");
+    ExpectKeyword("DISK");
+    Expect(!AtEnd() && Peek().IsSymbol("="));
+    restore.path = Expect(!AtEnd() && Peek().IsStringLiteral()).value;
+    if (!AtEnd() && Peek().IsKeyword("WITH")) {
+      ++pos_;
+      while (true) {
+        const TsqlToken& option = Expect(!AtEnd() && IsOneOf(Peek(), kRestoreOptions));
+        if (option.IsKeyword("CHECKSUM") || option.IsKeyword("NO_CHECKSUM")) {
+          restore.checksum = option.IsKeyword("CHECKSUM");
+        }
+        const auto value = OptionValue();
+        if (option.IsKeyword("FILE")) {
+          if (!value) {
+            SyntaxError();
+          }
+          restore.file = *value;
+        }
+        if (AtEnd() || !Peek().IsSymbol(",")) {
+          break;
+        }
+        ++pos_;
+      }
+    }
+    if (!AtStatementEnd()) {
+      SyntaxError();
+    }
+    return restore;
+  }
+
+  std::string DottedName() {
+    std::string name = Expect(!AtEnd() && Peek().IsIdentifier()).value;
+    while (!AtEnd() && Peek().IsSymbol(".")) {
+      ++pos_;
+      name += "." + Expect(!AtEnd() && Peek().IsIdentifier()).value;
+    }
+    return name;
+  }
+
+  TsqlStatement Select() {
+    SelectColumns select;
+    do {
+      if (!select.columns.empty()) {
+        ++pos_;
+      }
+      select.columns.push_back(
+          Expect(!AtEnd() && Peek().IsIdentifier() && !Peek().IsKeyword("FROM")).value);
+    } while (!AtEnd() && Peek().IsSymbol(","));
+    ExpectKeyword("FROM");
+    select.object = DottedName();
+    if (!AtEnd() && Peek().IsKeyword("WHERE")) {
+      do {
+        ++pos_;
+        Condition condition;
+        condition.column = Expect(!AtEnd() && Peek().IsIdentifier()).value;
+        Expect(!AtEnd() && Peek().IsSymbol("="));
+        const TsqlToken& value = Expect(!AtEnd());
+        if (value.IsStringLiteral()) {
+          condition.value = value.value;
+        } else if (value.kind == TsqlTokenKind::Number) {
+          condition.value = Number(value);
+        } else if (value.IsKeyword("DB_ID")) {
+          Expect(!AtEnd() && Peek().IsSymbol("("));
+          condition.value = DatabaseIdOf{Expect(!AtEnd() && Peek().IsStringLiteral()).value};
+          Expect(!AtEnd() && Peek().IsSymbol(")"));
+        } else {
+          --pos_;
+          SyntaxError();
+        }
+        select.conditions.push_back(std::move(condition));
+      } while (!AtEnd() && Peek().IsKeyword("AND"));
+    }
+    if (!AtStatementEnd()) {
+      SyntaxError();
+    }
+    return select;
+  }
+
   static bool IsReserved(const TsqlToken& token) {
     for (const auto word : kReservedWords) {
       if (token.IsKeyword(word)) {
@@ -217,8 +353,9 @@ class Parser {
     return false;
   }
 
-  static bool IsBackupOption(const TsqlToken& token) {
-    for (const auto option : kBackupOptions) {
+  template <std::size_t N>
+  static bool IsOneOf(const TsqlToken& token, const std::array<std::string_view, N>& options) {
+    for (const auto option : options) {
       if (token.IsKeyword(option)) {
         return true;
       }

@@ -43,8 +43,16 @@ void HeadlessForm::ShowMessage(const std::string& text, MessageIcon icon,
   messages_(text, icon, title);
 }
 
-// Written only to the journal: a terminal or a cron mail stays silent after a success.
+// Both written only to the journal: a terminal or a cron mail stays silent after a success.
 void HeadlessForm::LogSuccess(const std::string& text) {
+  LogToJournal(text);
+}
+
+void HeadlessForm::LogProgress(const std::string& text) {
+  LogToJournal(text);
+}
+
+void HeadlessForm::LogToJournal(const std::string& text) {
   if (StandardErrorIsJournal()) {
     WriteToStandardError(applicationName_, text, MessageIcon::Information);
   }

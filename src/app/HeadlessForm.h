@@ -45,6 +45,8 @@ class HeadlessForm final : public form::FormView {
   void SendTab() override {}
   void Close() override {}
   void LogSuccess(const std::string& text) override;
+  void LogProgress(const std::string& text) override;
+  void LogToJournal(const std::string& text);
 
   MessageOutput messages_;
   std::string applicationName_;

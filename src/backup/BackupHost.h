@@ -23,6 +23,13 @@ class BackupHost : public WindowHost {
   // command time-out of 2000 s), and passes its failure on. A window keeps repainting and
   // answering the desktop meanwhile, and takes no input; a host without one just runs it.
   virtual void RunStatement(const std::function<void()>& statement) { statement(); }
+  // How far the server has come with the backup, 0 to 100, while RunStatement runs it: called
+  // on another thread than the run's, at most about once a second and only with a higher
+  // figure than before. A host shows it, or keeps it in a log, without blocking.
+  virtual void ShowProgress(int percent) { (void)percent; }
+  // The backup statement has ended, successfully or not, and no ShowProgress call is under way
+  // or to come; called on the run's thread.
+  virtual void EndProgress() {}
 };
 
 }  // namespace torvane::backup

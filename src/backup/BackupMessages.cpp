@@ -7,6 +7,10 @@ std::string ErrorReportText(const Failure& failure) {
          std::to_string(failure.number()) + ")\r\n" + failure.source();
 }
 
+std::string ProgressText(int percent) {
+  return "Copia en curso: " + std::to_string(percent) + " %";
+}
+
 std::string UnattendedSuccessText(const std::string& target) {
   return std::string(kBackupSucceeded) + ": " + target;
 }

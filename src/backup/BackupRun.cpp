@@ -1,11 +1,16 @@
 #include "backup/BackupRun.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <utility>
 
 #include "backup/BackupFile.h"
 #include "backup/BackupMessages.h"
 #include "backup/BackupStatement.h"
+#include "backup/ProgressPoll.h"
+#include "backup/VerifySetting.h"
+#include "common/Text.h"
 #include "common/Wipe.h"
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/ConnectionStrings.h"
@@ -46,6 +51,8 @@ bool BackupRun::Run() {
     const std::string provider = dbaccess::ProviderValue(host_.ProviderText());
     std::string connectionString;
     const WipeOnExit wipePrimary(connectionString);
+    std::string fallback;
+    const WipeOnExit wipeFallback(fallback);
     if (!provider.empty()) {
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
@@ -64,19 +71,20 @@ bool BackupRun::Run() {
       }
       const std::string server = host_.ServerText();
       const std::string database = host_.DatabaseText();
-      std::string fallback =
-          dbaccess::DatabaseConnectionString(provider, server, database, loaded().fallback);
-      const WipeOnExit wipeFallback(fallback);
+      fallback = dbaccess::DatabaseConnectionString(provider, server, database, loaded().fallback);
       connection = connections_.CreateConnection();
       OpenConnection(*connection, fallback);
     }
+    const std::string& opened = fallback.empty() ? connectionString : fallback;
 
     // One reading of the clock, so that a run at midnight cannot pair one day's date with
     // the next day's time.
     const std::string fileName = BackupFileName(clock_.Now());
     const std::string target = TargetPath(host_.DestinationText(), fileName);
-    const std::string statement = BackupStatement(host_.DatabaseText(), target);
-    host_.RunStatement([&] { connection->Execute(statement, dbaccess::kOptionUnspecified); });
+    const std::string database = host_.DatabaseText();
+    const bool verify = VerifyBackupRequested(loaded().verifyBackup);
+    RunWithProgress(*connection, BackupStatement(database, target, verify), opened, database);
+    if (verify) VerifyBackup(*connection, target, database);
     StoreConnectionValues();
 
     host_.SetPointer(Pointer::Default);
@@ -119,6 +127,41 @@ void BackupRun::OpenConnection(dbaccess::Connection& connection,
   connection.SetConnectionString(connectionString);
   connection.SetCommandTimeout(commandTimeoutSeconds_);
   connection.Open();
+}
+
+void BackupRun::RunWithProgress(dbaccess::Connection& connection, const std::string& statement,
+                                const std::string& connectionString, const std::string& database) {
+  try {
+    const ProgressPoll poll(connections_, connectionString, database,
+                            [this](int percent) { host_.ShowProgress(percent); });
+    host_.RunStatement([&] { connection.Execute(statement, dbaccess::kOptionUnspecified); });
+  } catch (const Failure&) {
+    host_.EndProgress();
+    throw;
+  }
+  host_.EndProgress();
+}
+
+void BackupRun::VerifyBackup(dbaccess::Connection& connection, const std::string& target,
+                             const std::string& database) {
+  host_.RunStatement([&] {
+    // Two runs in one minute write to one file, the second appending its set after the
+    // first; RESTORE VERIFYONLY alone would check the first set only.
+    int position = 1;
+    const auto sets = connection.Execute(HeaderOnlyStatement(target), dbaccess::kOptionUnspecified);
+    for (; !sets->Eof(); sets->MoveNext()) {
+      const auto name = sets->Field("DatabaseName");
+      const auto number = sets->Field("Position");
+      int value = 0;
+      if (!name || !EqualsIgnoringAsciiCase(*name, database) || !number) continue;
+      const auto [end, error] =
+          std::from_chars(number->data(), number->data() + number->size(), value);
+      if (error == std::errc() && end == number->data() + number->size()) {
+        position = std::max(position, value);
+      }
+    }
+    connection.Execute(VerifyOnlyStatement(target, position), dbaccess::kOptionUnspecified);
+  });
 }
 
 void BackupRun::StoreConnectionValues() {

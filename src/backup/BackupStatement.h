@@ -11,7 +11,21 @@ std::string DelimitedIdentifier(const std::string& name);
 // characters outside the server's code page intact in the path.
 std::string UnicodeStringLiteral(const std::string& text);
 
-// A full backup with the server's default options: "BACKUP DATABASE [db] TO DISK = N'path'".
-std::string BackupStatement(const std::string& database, const std::string& targetPath);
+// A full backup with the server's default options: "BACKUP DATABASE [db] TO DISK = N'path'";
+// with the checksum, " WITH CHECKSUM" follows, so that the server checks every page it reads
+// and records a checksum of the set that a verification can compare.
+std::string BackupStatement(const std::string& database, const std::string& targetPath,
+                            bool withChecksum = false);
+
+// The backup sets that the file holds, one row each ("Position", "DatabaseName", ...).
+std::string HeaderOnlyStatement(const std::string& targetPath);
+
+// Checks that the set at that position is complete and readable, and its checksum.
+std::string VerifyOnlyStatement(const std::string& targetPath, int position);
+
+// How far the server has come with each backup of the database that runs now: one row per
+// request, "percent_complete" from 0 to 100. A login without VIEW SERVER STATE sees only its
+// own session, so no row.
+std::string ProgressQuery(const std::string& database);
 
 }  // namespace torvane::backup

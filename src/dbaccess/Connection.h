@@ -31,6 +31,9 @@ class Connection {
   virtual void SetMode(int mode) = 0;
   virtual void SetConnectionString(const std::string& connectionString) = 0;
   virtual void SetCommandTimeout(int seconds) = 0;
+  // How long Open waits for the server (ADO's ConnectionTimeout); 0 waits as long as the
+  // driver does.
+  virtual void SetConnectionTimeout(int seconds) = 0;
   virtual void Open() = 0;
   // Runs the statement to its end, reading every result, and returns the first result's rows.
   virtual std::unique_ptr<Recordset> Execute(const std::string& statement,

@@ -37,6 +37,7 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
   Logins logins = std::move(defaults);
   Login* section = nullptr;
   bool connection = false;
+  bool backup = false;
   // The lines are read in place: the text holds passwords, and no copy of it is made.
   std::string_view rest = text;
   int number = 0;
@@ -51,20 +52,27 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
       if (line.back() != ']') BadLine(number);
       const std::string name = AsciiLower(TrimBlanks(line.substr(1, line.size() - 2)));
       connection = name == "connection";
+      backup = name == "backup";
+      section = nullptr;
       if (name == "primary") {
         section = &logins.primary;
       } else if (name == "fallback") {
         section = &logins.fallback;
-      } else if (!connection) {
+      } else if (!connection && !backup) {
         BadLine(number);
       }
       continue;
     }
     const std::size_t equals = line.find('=');
-    if ((section == nullptr && !connection) || equals == std::string_view::npos) BadLine(number);
+    if ((section == nullptr && !connection && !backup) || equals == std::string_view::npos) {
+      BadLine(number);
+    }
     const std::string key = AsciiLower(TrimBlanks(line.substr(0, equals)));
     const std::string_view value = TrimBlanks(line.substr(equals + 1));
-    if (connection) {
+    if (backup) {
+      if (key != "verify") BadLine(number);
+      logins.verifyBackup = std::string(value);
+    } else if (connection) {
       if (key == "encrypt") {
         logins.encryption.encrypt = std::string(value);
       } else if (key == "trust_server_certificate") {

@@ -18,6 +18,8 @@ namespace torvane::dbaccess {
 //   encrypt=mandatory
 //   trust_server_certificate=no
 //   ca_file=/etc/ssl/certs/servidor.pem
+//   [backup]
+//   verify=yes
 //
 // Section and key names ignore letter case; blanks around names and values are dropped;
 // lines starting with ";" or "#" are comments. What the file leaves out keeps the value in

@@ -75,6 +75,7 @@ Logins LoadLoginsFrom(const Environment& environment, const CredentialsLocations
       {setting("TORVANE_FALLBACK_USER", "sistema"), setting("TORVANE_FALLBACK_PASSWORD", "")},
       {Set(environment, "TORVANE_ENCRYPT"), Set(environment, "TORVANE_TRUST_SERVER_CERTIFICATE"),
        Set(environment, "TORVANE_CA_FILE")},
+      Set(environment, "TORVANE_VERIFY_BACKUP"),
   };
   if (const auto file = Set(environment, "TORVANE_CREDENTIALS")) {
     std::string text = ReadCredentialsFile(*file);

@@ -30,6 +30,9 @@ struct Logins {
   // Configured beside the logins: $TORVANE_ENCRYPT, $TORVANE_TRUST_SERVER_CERTIFICATE and
   // $TORVANE_CA_FILE, or the [connection] section of the credentials file.
   EncryptionTexts encryption{};
+  // Whether the backup is checked once written, as written: $TORVANE_VERIFY_BACKUP or the
+  // key verify of the [backup] section; std::nullopt when not set.
+  std::optional<std::string> verifyBackup{};
 };
 
 // Where the run takes its logins from when it needs them; raises a Failure when the

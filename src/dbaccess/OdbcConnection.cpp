@@ -136,11 +136,6 @@ struct OdbcConnection::Impl {
     optional(SQLSetConnectAttr(connection.get(), SQL_ATTR_CONNECTION_TIMEOUT,
                                IntegerAttribute(timeout), 0),
              connection);
-    if (mode == kModeRead) {
-      optional(SQLSetConnectAttr(connection.get(), SQL_ATTR_ACCESS_MODE,
-                                 IntegerAttribute(SQL_MODE_READ_ONLY), 0),
-               connection);
-    }
     const EncryptionTexts texts = settings.encryption ? settings.encryption() : EncryptionTexts{};
     const EncryptionSettings encryption =
         ParseEncryptionSettings(texts.encrypt, texts.trustServerCertificate, texts.caFile);
@@ -228,7 +223,6 @@ struct OdbcConnection::Impl {
   }
 
   OdbcSettings settings;
-  int mode = 0;
   std::string connectionString;
   int commandTimeout = kDefaultCommandTimeoutSeconds;
   FailureContext context;
@@ -244,9 +238,12 @@ OdbcConnection::~OdbcConnection() = default;
 OdbcConnection::OdbcConnection(OdbcConnection&&) noexcept = default;
 OdbcConnection& OdbcConnection::operator=(OdbcConnection&&) noexcept = default;
 
-void OdbcConnection::SetMode(int mode) {
+// ADO's Mode is taken but not passed on as SQL_ATTR_ACCESS_MODE: FreeTDS sends the same
+// prelogin and login with the attribute as without it (no read-only intent), and a driver
+// that did honour it could refuse the BACKUP that runs on a connection opened for reading, as
+// SQLOLEDB runs it.
+void OdbcConnection::SetMode(int) {
   impl_->RequireClosed();
-  impl_->mode = mode;
 }
 
 void OdbcConnection::SetConnectionString(const std::string& connectionString) {
@@ -258,6 +255,12 @@ void OdbcConnection::SetConnectionString(const std::string& connectionString) {
 void OdbcConnection::SetCommandTimeout(int seconds) {
   if (seconds < 0) RaiseConnectionError(kErrorInvalidArgument, kInvalidArgumentText);
   impl_->commandTimeout = seconds;
+}
+
+void OdbcConnection::SetConnectionTimeout(int seconds) {
+  impl_->RequireClosed();
+  if (seconds < 0) RaiseConnectionError(kErrorInvalidArgument, kInvalidArgumentText);
+  impl_->settings.loginTimeoutSeconds = seconds;
 }
 
 void OdbcConnection::Open() {

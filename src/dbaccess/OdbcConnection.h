@@ -23,6 +23,7 @@ class OdbcConnection final : public Connection {
   void SetMode(int mode) override;
   void SetConnectionString(const std::string& connectionString) override;
   void SetCommandTimeout(int seconds) override;
+  void SetConnectionTimeout(int seconds) override;
   void Open() override;
   std::unique_ptr<Recordset> Execute(const std::string& statement,
                                      int options = kOptionUnspecified) override;

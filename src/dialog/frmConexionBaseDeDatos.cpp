@@ -366,6 +366,8 @@ QWidget* frmConexionBaseDeDatos::Widget(form::Control control) const {
       return txtBaseDeDatos;
     case form::Control::txtDestino:
       return txtDestino;
+    case form::Control::lblMensaje:
+      return lblMensaje;
   }
   return nullptr;
 }
@@ -503,6 +505,10 @@ void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement
   loop.exec();
   worker.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+void frmConexionBaseDeDatos::PostToWindow(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
 void frmConexionBaseDeDatos::LogSuccess(const std::string& text) {

@@ -68,6 +68,7 @@ class frmConexionBaseDeDatos : public QWidget, public form::FormView {
   // events (painting, the desktop's liveness pings): the operator's input is dropped, and the
   // window cannot be closed, until the statement has ended. Its failure is raised here.
   void RunStatement(const std::function<void()>& statement) override;
+  void PostToWindow(std::function<void()> task) override;
 
   QWidget* Widget(form::Control control) const;
   QComboBox* List(form::Control list) const;

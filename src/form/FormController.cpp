@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "backup/BackupMessages.h"
 #include "backup/BackupRun.h"
+#include "form/DialogTexts.h"
 #include "startup/FormLoad.h"
 
 namespace torvane::form {
@@ -97,6 +99,28 @@ void FormController::SetServidorLabelEnabled(bool enabled) {
 void FormController::SetServidorEnabled(bool enabled) {
   servidorEnabled_ = enabled;
   view_.SetEnabled(Control::cboServidor, enabled);
+}
+
+void FormController::ShowProgress(int percent) {
+  const int run = progressEnded_;
+  progressShown_ = true;
+  view_.PostToWindow([this, percent, run] {
+    if (run != progressEnded_) return;
+    view_.SetText(Control::lblMensaje, backup::ProgressText(percent));
+    view_.ShowTaskbarProgress(percent);
+  });
+  if (percent / 10 > loggedTenths_) {
+    loggedTenths_ = percent / 10;
+    view_.LogProgress(backup::ProgressText(loggedTenths_ * 10));
+  }
+}
+
+void FormController::EndProgress() {
+  ++progressEnded_;
+  loggedTenths_ = 0;
+  if (!progressShown_.exchange(false)) return;
+  view_.SetText(Control::lblMensaje, kMessageCaption);
+  view_.ShowTaskbarProgress(std::nullopt);
 }
 
 }  // namespace torvane::form

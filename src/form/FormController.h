@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -92,6 +93,11 @@ class FormController final : public startup::StartupHost,
   void RunStatement(const std::function<void()>& statement) override {
     view_.RunStatement(statement);
   }
+  // On the poll's thread: the figure goes to lblMensaje and the taskbar through the window's
+  // thread, and a line at each new tenth to the view's log.
+  void ShowProgress(int percent) override;
+  // "..." again, and no figure on the taskbar.
+  void EndProgress() override;
 
   // ServerDiscoveryHost
   int ProviderSelectedIndex() override { return view_.ListIndex(Control::cboProviders); }
@@ -124,6 +130,12 @@ class FormController final : public startup::StartupHost,
   bool programEnded_ = false;
   int exitStatus_ = 0;
   bool failureReported_ = false;
+  // Counts the backups whose progress ended, so that a figure still queued for the window's
+  // thread when its backup ended is not shown after the end.
+  std::atomic<int> progressEnded_ = 0;
+  std::atomic<bool> progressShown_ = false;
+  // Only the poll's thread touches it while a backup runs.
+  int loggedTenths_ = 0;
   // What State() hands over of the controls the view is only told about.
   bool servidorLabelEnabled_ = true;
   bool servidorEnabled_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ enum class Control {
   lblServidor,
   cboServidor,
   txtBaseDeDatos,
-  txtDestino
+  txtDestino,
+  lblMensaje
 };
 
 // One face of the form: a window, or memory for a start without one. It only shows and reads
@@ -55,6 +57,16 @@ class FormView : public discovery::FolderPicker {
   // Runs the backup statement and passes its failure on. A window keeps repainting and
   // answering the desktop meanwhile, and takes no input; a view without one just runs it.
   virtual void RunStatement(const std::function<void()>& statement) { statement(); }
+
+  // The one operation another thread may call: queues the task for the window's thread, to
+  // run once the events queued before it are handled (while RunStatement runs, too). A view
+  // without a window has nothing to show and drops it.
+  virtual void PostToWindow(std::function<void()> task) { (void)task; }
+  // How far the backup has come (0 to 100; std::nullopt: no backup runs), for what the
+  // platform shows beside the window: the taskbar button on Windows.
+  virtual void ShowTaskbarProgress(std::optional<int> percent) { (void)percent; }
+  // A line of an unattended run's progress, which a view may keep in a log; nothing is shown.
+  virtual void LogProgress(const std::string& text) { (void)text; }
 };
 
 }  // namespace torvane::form

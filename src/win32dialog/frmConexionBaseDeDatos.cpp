@@ -5,6 +5,9 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <exception>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "common/ExitStatus.h"
@@ -45,6 +48,8 @@ int IdOf(form::Control control) {
       return kIdBaseDeDatos;
     case form::Control::txtDestino:
       return kIdDestino;
+    case form::Control::lblMensaje:
+      return kIdMensaje;
   }
   return 0;
 }
@@ -85,6 +90,18 @@ std::string ItemText(HWND combo, int index) {
                reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(length));
   return Utf8(text);
+}
+
+// A task for the window's thread (lParam: the std::function, which the window deletes), and
+// the end of a statement that runs on a thread of its own.
+constexpr UINT kRunTaskMessage = WM_APP + 1;
+constexpr UINT kStatementEndedMessage = WM_APP + 2;
+
+// What the operator does with keys and the mouse, in the client area and on the frame.
+bool IsInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
 }
 
 HCURSOR BusyCursor() {
@@ -255,6 +272,19 @@ LRESULT frmConexionBaseDeDatos::OnMessage(UINT message, WPARAM wParam, LPARAM lP
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case kRunTaskMessage: {
+      const std::unique_ptr<std::function<void()>> task(
+          reinterpret_cast<std::function<void()>*>(lParam));
+      (*task)();
+      return 0;
+    }
+    // Sent, not queued, by the taskbar's menu or the system menu: the run's loop cannot drop it.
+    case WM_CLOSE:
+      if (statementRunning_) return 0;
+      break;
+    case WM_SYSCOMMAND:
+      if (statementRunning_ && (wParam & 0xFFF0) == SC_CLOSE) return 0;
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -333,6 +363,50 @@ void frmConexionBaseDeDatos::Dispatch(MSG& message) {
   if (window_ != nullptr && IsDialogMessageW(window_, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
+}
+
+void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement) {
+  const HWND window = window_;
+  std::exception_ptr failure;
+  statementRunning_ = true;
+  std::thread worker([&] {
+    try {
+      statement();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    PostMessageW(window, kStatementEndedMessage, 0, 0);
+  });
+  std::optional<int> quit;
+  MSG message{};
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got < 0) break;  // no queue to read: the statement's end is awaited below
+    if (got == 0) {
+      // Left for the main loop once the statement has ended.
+      quit = static_cast<int>(message.wParam);
+      continue;
+    }
+    if (message.hwnd == window && message.message == kStatementEndedMessage) break;
+    if (IsInput(message.message)) continue;
+    Dispatch(message);
+  }
+  worker.join();
+  statementRunning_ = false;
+  if (quit) PostQuitMessage(*quit);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void frmConexionBaseDeDatos::PostToWindow(std::function<void()> task) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
+  if (window_ != nullptr &&
+      PostMessageW(window_, kRunTaskMessage, 0, reinterpret_cast<LPARAM>(owned.get()))) {
+    owned.release();
+  }
+}
+
+void frmConexionBaseDeDatos::ShowTaskbarProgress(std::optional<int> percent) {
+  taskbar_.ShowProgress(window_, percent);
 }
 
 void frmConexionBaseDeDatos::DoEvents() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "form/FormController.h"
 #include "form/FormView.h"
 #include "win32dialog/Win32Fonts.h"
+#include "win32dialog/Win32Taskbar.h"
 
 struct HWND__;
 struct tagMSG;
@@ -55,6 +57,12 @@ class frmConexionBaseDeDatos final : public form::FormView {
   std::optional<std::string> PickFolder(const std::string& title) override;
   void SendTab() override;
   void Close() override;
+  // Runs the statement on a thread of its own while this thread handles the window's own
+  // messages (painting, the figures of the backup's progress): the operator's input is dropped,
+  // and the window cannot be closed, until the statement has ended. Its failure is raised here.
+  void RunStatement(const std::function<void()>& statement) override;
+  void PostToWindow(std::function<void()> task) override;
+  void ShowTaskbarProgress(std::optional<int> percent) override;
 
   static std::intptr_t __stdcall WindowProcedure(HWND__* window, unsigned message,
                                                  std::uintptr_t wParam, std::intptr_t lParam);
@@ -82,6 +90,8 @@ class frmConexionBaseDeDatos final : public form::FormView {
 
   bool windowBusy_ = false;
   bool applicationBusy_ = false;
+  bool statementRunning_ = false;
+  Win32Taskbar taskbar_;
   form::FormController controller_;
 };
 

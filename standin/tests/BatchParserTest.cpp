@@ -91,7 +91,48 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"BACKUP DATABASE x TO DISK = 'y', DISK = 'z'", "Incorrect syntax near ','."},
         SyntaxCase{"sp_databases; sp_databases", "Incorrect syntax near 'sp_databases'."},
         SyntaxCase{"= 1", "Incorrect syntax near '='."},
-        SyntaxCase{"SELECT @@VERSION", "Incorrect syntax near 'SELECT'."}));
+        SyntaxCase{"SELECT @@VERSION", "Incorrect syntax near '@@VERSION'."},
+        SyntaxCase{"RESTORE DATABASE t FROM DISK = 'x'", "Incorrect syntax near 'DATABASE'."},
+        SyntaxCase{"RESTORE VERIFYONLY FROM DISK = 'x' WITH FILE", "Incorrect syntax near 'FILE'."},
+        SyntaxCase{"SELECT a FROM t WHERE b > 1", "Incorrect syntax near '>'."}));
+
+TEST(ParseBatch, ReadsTheOptionsOfBackupAndRestoreThatChangeTheirResult) {
+  const auto backup = std::get<BackupDatabase>(
+      ParseBatch("BACKUP DATABASE t TO DISK = N'x' WITH CHECKSUM, STATS = 25").at(0));
+  EXPECT_TRUE(backup.checksum);
+  EXPECT_EQ(backup.statsPercent, 25);
+  EXPECT_EQ(std::get<BackupDatabase>(ParseBatch("BACKUP DATABASE t TO DISK = 'x' WITH STATS").at(0))
+                .statsPercent,
+            10);
+  const auto plain = std::get<BackupDatabase>(ParseBatch("BACKUP DATABASE t TO DISK = 'x'").at(0));
+  EXPECT_FALSE(plain.checksum);
+  EXPECT_FALSE(plain.statsPercent.has_value());
+
+  const auto verify = std::get<RestoreFromDisk>(
+      ParseBatch("RESTORE VERIFYONLY FROM DISK = N'x' WITH FILE = 2, CHECKSUM").at(0));
+  EXPECT_EQ(verify.kind, RestoreKind::VerifyOnly);
+  EXPECT_EQ(verify.path, "x");
+  EXPECT_EQ(verify.file, 2);
+  EXPECT_EQ(verify.checksum, true);
+  const auto headers =
+      std::get<RestoreFromDisk>(ParseBatch("restore headeronly from disk = 'y'").at(0));
+  EXPECT_EQ(headers.kind, RestoreKind::HeaderOnly);
+  EXPECT_FALSE(headers.file.has_value());
+  EXPECT_FALSE(headers.checksum.has_value());
+}
+
+TEST(ParseBatch, ReadsASelectOfColumnsWithEqualities) {
+  const auto select = std::get<SelectColumns>(
+      ParseBatch("SELECT percent_complete FROM sys.dm_exec_requests WHERE command = N'BACKUP "
+                 "DATABASE' AND database_id = DB_ID(N'Torvane2k') AND session_id = 52")
+          .at(0));
+  EXPECT_EQ(select.columns, std::vector<std::string>{"percent_complete"});
+  EXPECT_EQ(select.object, "sys.dm_exec_requests");
+  ASSERT_EQ(select.conditions.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(select.conditions[0].value), "BACKUP DATABASE");
+  EXPECT_EQ(std::get<DatabaseIdOf>(select.conditions[1].value).name, "Torvane2k");
+  EXPECT_EQ(std::get<std::int64_t>(select.conditions[2].value), 52);
+}
 
 TEST(ParseBatch, ChecksTheWholeBatchBeforeAnythingRuns) {
   EXPECT_THROW(ParseBatch("BACKUP DATABASE t TO DISK = 'x'; BACKUP DATABASE"), TsqlSyntaxError);

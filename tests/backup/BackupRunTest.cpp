@@ -17,8 +17,10 @@ namespace {
 
 using support::ConnectionOp;
 using support::ShownMessage;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 constexpr settings::RegistryHandle kMachine = settings::kHkeyLocalMachine;
@@ -172,7 +174,7 @@ TEST_F(BackupRunTest, StoredValuesOfAnEarlierRunAreReplaced) {
 
 struct FirstAttemptCase {
   ConnectionOp failing;
-  std::vector<std::string> firstAttempt;
+  bool opened;  // the first connection opened all the same
 };
 
 class FirstAttemptTest : public BackupRunTest,
@@ -186,40 +188,32 @@ TEST_P(FirstAttemptTest, RunsEveryOperationThenFallsBackSilently) {
 
   EXPECT_TRUE(Run());
 
-  std::vector<std::string> expected = GetParam().firstAttempt;
-  expected.insert(
-      expected.end(),
-      {"2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
-       "2:SetCommandTimeout(2000)", "2:Open", "2:Execute(" + kStatement + ")", "2:Destroy"});
-  EXPECT_EQ(connections.calls(), expected);
+  const std::vector<std::string> calls = connections.calls();
+  if (GetParam().failing != ConnectionOp::Create) {
+    EXPECT_THAT(calls, Contains("1:Open")) << "the attempt goes on after its failure";
+    EXPECT_TRUE(support::InOrder(calls, {"1:Destroy", "2:Create"}));
+  }
+  if (GetParam().opened) {
+    EXPECT_TRUE(support::InOrder(calls, {"1:Open", "1:Close", "1:Destroy"}));
+  } else {
+    EXPECT_THAT(calls, Not(Contains("1:Close")));
+  }
+  EXPECT_THAT(Only(calls, "1:Execute"), IsEmpty());
+  EXPECT_THAT(Only(calls, "2:SetConnectionString"),
+              ElementsAre("2:SetConnectionString(" + kFallback + ")"));
+  EXPECT_THAT(Only(calls, "2:Execute"), ElementsAre("2:Execute(" + kStatement + ")"));
   EXPECT_THAT(host.messages(), ElementsAre(ShownMessage{"Copia de base de datos exitosa",
                                                         MessageIcon::Information, kApplication}));
   EXPECT_EQ(Stored("ADOServer"), "SRV1");
 }
 
-const std::vector<std::string> kFiveThenOpen = {"1:Create",
-                                                "1:SetMode(1)",
-                                                "1:SetConnectionString(" + kPrimary + ")",
-                                                "1:SetCommandTimeout(2000)",
-                                                "1:Open",
-                                                "1:State",
-                                                "1:Close",
-                                                "1:Destroy"};
-const std::vector<std::string> kFiveNotOpen = {"1:Create",
-                                               "1:SetMode(1)",
-                                               "1:SetConnectionString(" + kPrimary + ")",
-                                               "1:SetCommandTimeout(2000)",
-                                               "1:Open",
-                                               "1:State",
-                                               "1:Destroy"};
-
-INSTANTIATE_TEST_SUITE_P(
-    EachOperation, FirstAttemptTest,
-    ::testing::Values(FirstAttemptCase{ConnectionOp::Create, {"1:Create"}},
-                      FirstAttemptCase{ConnectionOp::SetMode, kFiveThenOpen},
-                      FirstAttemptCase{ConnectionOp::SetConnectionString, kFiveThenOpen},
-                      FirstAttemptCase{ConnectionOp::SetCommandTimeout, kFiveThenOpen},
-                      FirstAttemptCase{ConnectionOp::Open, kFiveNotOpen}));
+INSTANTIATE_TEST_SUITE_P(EachOperation, FirstAttemptTest,
+                         ::testing::Values(FirstAttemptCase{ConnectionOp::Create, false},
+                                           FirstAttemptCase{ConnectionOp::SetMode, true},
+                                           FirstAttemptCase{ConnectionOp::SetConnectionString,
+                                                            true},
+                                           FirstAttemptCase{ConnectionOp::SetCommandTimeout, true},
+                                           FirstAttemptCase{ConnectionOp::Open, false}));
 
 TEST_F(BackupRunTest, BothLoginsRefusedGiveOneReportWithTheFallbacksFailure) {
   StorePrevious();
@@ -232,9 +226,9 @@ TEST_F(BackupRunTest, BothLoginsRefusedGiveOneReportWithTheFallbacksFailure) {
   ExpectOneError(LoginFailed("sistema"));
   EXPECT_TRUE(
       support::InOrder(log->calls(), {"2:Open", "SetPointer(0)", "ShowMessage", "2:Destroy"}));
-  EXPECT_THAT(Only(log->calls(), "2:"),
-              ElementsAre("2:Create", "2:SetMode(1)", "2:SetConnectionString(" + kFallback + ")",
-                          "2:SetCommandTimeout(2000)", "2:Open", "2:Destroy"));
+  EXPECT_THAT(Only(log->calls(), "2:SetConnectionString"),
+              ElementsAre("2:SetConnectionString(" + kFallback + ")"));
+  EXPECT_THAT(Only(log->calls(), "2:Execute"), IsEmpty()) << "no statement without a login";
   ExpectPreviousValuesKept();
   EXPECT_EQ(SavedDestino(), "D:\\Copias\\");
 }
@@ -263,7 +257,7 @@ TEST_F(BackupRunTest, FailureSavingTheDestinationMakesNoConnectionAttempt) {
   EXPECT_FALSE(Run());
 
   EXPECT_EQ(connections.attempts(), 0);
-  EXPECT_THAT(host.calls(), ElementsAre("DestinationText", "SetPointer(0)", "ShowMessage"));
+  EXPECT_THAT(host.calls(), Not(Contains("SetPointer(11)"))) << "nothing was waited for";
   ASSERT_THAT(host.messages(), SizeIs(1));
   EXPECT_EQ(host.messages()[0].icon, MessageIcon::Error);
   EXPECT_EQ(host.messages()[0].text.rfind("Se obtuvo el siguiente error: \r\n", 0), 0u);

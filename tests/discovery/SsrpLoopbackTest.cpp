@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "discovery/SsrpApplication.h"
@@ -53,6 +57,42 @@ TEST_F(SsrpLoopbackTest, CollectsTheRepliesOfAResponderInOrder) {
 
   EXPECT_THAT(Names(*list), ElementsAre("SRV1", "SRV2\\SQLEXPRESS", "srv1"));
   EXPECT_EQ(responder.requests(), 1);
+}
+
+// The program asks ahead, while it loads, so the answers of a large network all wait in the
+// socket before the first is read: four times as many as the system's default buffer holds
+// (about 250 of these on Linux), and none may be lost.
+TEST_F(SsrpLoopbackTest, AFloodOfAnswersWaitingToBeReadLosesNone) {
+  constexpr int kServers = 1000;
+  // Only a privileged process may go past the system's limit, net.core.rmem_max.
+  long limit = 0;
+  std::ifstream("/proc/sys/net/core/rmem_max") >> limit;
+  if (::geteuid() != 0 && limit < 1024 * 1024) {
+    GTEST_SKIP() << "net.core.rmem_max is " << limit
+                 << " bytes: an ordinary process gets too small a buffer for " << kServers
+                 << " answers";
+  }
+  std::vector<SsrpResponder::Reply> replies;
+  for (int i = 0; i < kServers; ++i) {
+    replies.push_back({0ms, SvrResp(Record("SRV" + std::to_string(i), "MSSQLSERVER"))});
+  }
+  SsrpResponder responder(std::move(replies));
+  // A quiet long enough that no pause of a loaded machine between two sends ends the wait.
+  SsrpApplication application(OpenUdpDatagramSocket(),
+                              {{Loopback(responder.port())}, 2000ms, 60000ms});
+
+  application.SendRequest();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (responder.sent() < kServers && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(responder.sent(), kServers);
+  const auto list = application.ListAvailableSQLServers();
+
+  const std::vector<std::string> names = Names(*list);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kServers));
+  EXPECT_EQ(names.front(), "SRV0");
+  EXPECT_EQ(names.back(), "SRV" + std::to_string(kServers - 1));
 }
 
 TEST_F(SsrpLoopbackTest, AClosedPortGivesNoNamesAndNoFailure) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 #include "support/ChildEnvironment.h"
@@ -86,7 +87,8 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!result.timedOut && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (!result.timedOut && WIFEXITED(status)) result.exitStatus.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.exitStatus.signal = WTERMSIG(status);
   return result;
 }
 
@@ -102,6 +104,13 @@ ProgramResult RunProgramUnderJournal(const std::string& program,
                                      const std::vector<std::string>& arguments,
                                      const std::map<std::string, std::string>& environment) {
   return Run(program, arguments, environment, kProgramTimeLimit, true);
+}
+
+std::ostream& operator<<(std::ostream& out, const ProgramEnd& end) {
+  if (end.signal != 0) {
+    return out << "killed by signal " << end.signal << " (" << ::strsignal(end.signal) << ")";
+  }
+  return out << "exit status " << end.status;
 }
 
 }  // namespace torvane::e2e

@@ -2,13 +2,27 @@
 
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace torvane::e2e {
 
+// How the program ended: its exit status, or the signal that ended it, which a failing test
+// then names.
+struct ProgramEnd {
+  int status = -1;  // -1 when the program did not exit
+  int signal = 0;   // 0 when no signal ended it
+
+  friend bool operator==(const ProgramEnd& end, int status) {
+    return end.signal == 0 && end.status == status;
+  }
+  friend bool operator!=(const ProgramEnd& end, int status) { return !(end == status); }
+  friend std::ostream& operator<<(std::ostream& out, const ProgramEnd& end);
+};
+
 struct ProgramResult {
-  int exitStatus = -1;    // -1 when the program did not exit normally
+  ProgramEnd exitStatus;
   bool timedOut = false;  // still running at the time limit, and killed then
   std::string out;
   std::string err;

@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
-#include <future>
-#include <memory>
 #include <fstream>
+#include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +120,18 @@ class UnattendedRun : public testing::Test {
   settings::UserSettings userSettings{hive};
 };
 
+// A program that a signal ended is reported with that signal, not as an exit status.
+TEST(ProgramRunTest, AProgramEndedByASignalIsReportedWithIt) {
+  const ProgramResult result = RunProgram("/bin/sh", {"-c", "kill -SEGV $$"}, {});
+
+  EXPECT_EQ(result.exitStatus.signal, SIGSEGV);
+  EXPECT_NE(result.exitStatus, 0);
+  EXPECT_NE(result.exitStatus, -1);
+  std::ostringstream shown;
+  shown << result.exitStatus;
+  EXPECT_EQ(shown.str(), "killed by signal 11 (Segmentation fault)");
+}
+
 class UnattendedWord : public UnattendedRun, public testing::WithParamInterface<const char*> {};
 
 TEST_P(UnattendedWord, ACompleteStoredSetMakesTheBackupSilently) {
@@ -142,6 +157,56 @@ TEST_P(UnattendedWord, ACompleteStoredSetMakesTheBackupSilently) {
 INSTANTIATE_TEST_SUITE_P(AnyLetterCase, UnattendedWord,
                          testing::Values("EJECUCIONAUTOMATICA", "ejecucionautomatica",
                                          "EjecucionAutomatica"));
+
+// The driver manager's own record of the run (its trace, switched on in a private copy of
+// the system's driver list): the statement that makes the backup may take 2,000 seconds before
+// the driver cancels it, far past the 30 seconds a statement gets by default.
+TEST_F(UnattendedRun, TheDriverGivesTheBackupStatementTwoThousandSeconds) {
+  const fs::path systemDrivers = "/etc/odbcinst.ini";
+  if (!fs::exists(systemDrivers)) GTEST_SKIP() << "no ODBC driver is registered here";
+  const fs::path odbc = standin.directory() / "odbc";
+  const fs::path trace = odbc / "trace.log";
+  fs::create_directories(odbc);
+  std::ofstream(odbc / "odbcinst.ini")
+      << "[ODBC]\nTrace=Yes\nTraceFile=" << trace.string() << "\n\n"
+      << ReadFile(systemDrivers);
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"ODBCSYSINI", odbc.string()}});
+
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  // Each call is a block that starts with "[ODBC]"; the time-out is an attribute of the
+  // statement handle that then runs the backup.
+  std::map<std::string, std::string> timeouts;  // statement handle -> value set
+  std::optional<std::string> backupTimeout;
+  std::istringstream blocks(ReadFile(trace));
+  std::string line, call, handle, attribute;
+  while (std::getline(blocks, line)) {
+    const auto value = [&](const char* name) -> std::optional<std::string> {
+      const std::string key = std::string(name) + " = ";
+      const auto at = line.find(key);
+      if (at == std::string::npos) return std::nullopt;
+      return line.substr(at + key.size());
+    };
+    if (line.rfind("[ODBC]", 0) == 0) {
+      call = line;
+      attribute.clear();
+    } else if (const auto statement = value("Statement")) {
+      handle = *statement;
+    } else if (const auto name = value("Attribute")) {
+      attribute = *name;
+    } else if (const auto set = value("Value"); set && attribute == "SQL_ATTR_QUERY_TIMEOUT" &&
+                                                call.find("[SQLSetStmtAttr") != std::string::npos) {
+      timeouts[handle] = *set;
+    } else if (line.find("BACKUP DATABASE") != std::string::npos &&
+               call.find("[SQLExecDirect") != std::string::npos && !backupTimeout) {
+      backupTimeout = timeouts.count(handle) != 0 ? timeouts[handle] : "none";
+    }
+  }
+  ASSERT_TRUE(backupTimeout.has_value()) << "no backup statement in the trace";
+  EXPECT_EQ(*backupTimeout, "0x7d0") << "2000 seconds";
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+}
 
 TEST_F(UnattendedRun, AFailingBackupReportsOnStandardErrorAndExitsOne) {
   const std::string missing = (standin.backupFolder() / "no-existe").string() + "/";
@@ -244,8 +309,7 @@ TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
     ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOProvider", kSqlServer);
     ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADOServer",
                               servers.back()->serverAddress());
-    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource",
-                              "Torvane2k");
+    ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", "Torvane2k");
     settings::UserSettings(ownHive).SaveSetting(kApplication, "Configuracion", "Destino",
                                                 servers.back()->backupFolder().string() + "/");
     runs.push_back(std::async(std::launch::async, [this, ownHives] {
@@ -348,6 +412,58 @@ TEST_F(UnattendedRun, UnderTheJournalEveryLineOfAFailureReportIsAnError) {
   EXPECT_THAT(result.err, MatchesRegex("<3>torvane-copia: Se obtuvo el siguiente error: \n"
                                        "<3>Cannot open backup device [^\n]*\\(3201\\)\n"
                                        "<3>FreeTDS, SQL Server\n"));
+}
+
+// A long backup says how far it has come in the journal, a line at each tenth of it that a
+// question to the server found reached; on a terminal a success stays silent.
+TEST_F(UnattendedRun, UnderTheJournalASlowBackupLeavesALineAtEachTenthItReached) {
+  support::StandinOptions options;
+  options.backupDelayMs = 5000;
+  const support::StandinProcess slow(options);
+  Store(slow.serverAddress(), "Torvane2k", slow.backupFolder().string() + "/");
+
+  const ProgramResult journal =
+      RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"}, Environment());
+
+  EXPECT_EQ(journal.exitStatus, 0);
+  std::vector<std::string> lines;
+  std::istringstream text(journal.err);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 3u) << journal.err;
+  EXPECT_THAT(lines.back(),
+              testing::StartsWith("<6>torvane-copia: Copia de base de datos exitosa: "));
+  int previous = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_THAT(lines[i], MatchesRegex("<6>torvane-copia: Copia en curso: ([1-9]0|100) %")) << i;
+    const int percent =
+        std::atoi(lines[i].c_str() + std::string("<6>torvane-copia: Copia en curso: ").size());
+    EXPECT_GT(percent, previous) << "each tenth once, rising";
+    previous = percent;
+  }
+
+  const ProgramResult terminal = Run({"EJECUCIONAUTOMATICA"});
+  EXPECT_EQ(terminal.exitStatus, 0);
+  EXPECT_EQ(terminal.err, "");
+  EXPECT_EQ(BackupFiles(slow.backupFolder()).size(), 1u)
+      << "both runs wrote the same minute's file";
+}
+
+// With the check asked for, a copy that the server finds damaged is a failed run: the report
+// carries the server's number, and nothing is stored.
+TEST_F(UnattendedRun, AVerifiedCopyThatIsDamagedFailsTheRunAndStoresNothing) {
+  support::StandinOptions options;
+  options.damageBackup = true;
+  const support::StandinProcess damaging(options);
+  Store(damaging.serverAddress(), "Torvane2k", damaging.backupFolder().string() + "/");
+
+  const ProgramResult result = Run({"EJECUCIONAUTOMATICA"}, {{"TORVANE_VERIFY_BACKUP", "yes"}});
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                                       "Damage to the backup set was detected. \\(3189\\)\n"
+                                       "FreeTDS, SQL Server\n"));
+  EXPECT_THAT(ReadFile(hives / "machine.reg"), testing::HasSubstr("; untouched"));
+  EXPECT_EQ(damaging.events("restore").size(), 2u) << "the sets listed, then the one checked";
 }
 
 // A variable inherited by a program whose standard error went elsewhere names another stream.

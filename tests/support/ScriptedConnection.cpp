@@ -105,6 +105,10 @@ class ScriptedConnection : public dbaccess::Connection {
     script_->Step(attempt_, ConnectionOp::SetConnectionString,
                   "SetConnectionString(" + connectionString + ")");
   }
+  void SetConnectionTimeout(int seconds) override {
+    script_->Step(attempt_, ConnectionOp::SetConnectionTimeout,
+                  "SetConnectionTimeout(" + std::to_string(seconds) + ")");
+  }
   void SetCommandTimeout(int seconds) override {
     script_->Step(attempt_, ConnectionOp::SetCommandTimeout,
                   "SetCommandTimeout(" + std::to_string(seconds) + ")");

@@ -19,6 +19,7 @@ enum class ConnectionOp {
   SetMode,
   SetConnectionString,
   SetCommandTimeout,
+  SetConnectionTimeout,
   Open,
   Execute,
   State,

@@ -55,6 +55,8 @@ class SsrpResponder {
 
   std::uint16_t port() const { return port_; }
   int requests() const { return requests_; }
+  // The replies sent so far, to every request.
+  int sent() const { return sent_; }
 
  private:
   void Serve() {
@@ -74,6 +76,7 @@ class SsrpResponder {
         if (stop_) return;
         ::sendto(fd_, reply.datagram.data(), reply.datagram.size(), 0,
                  reinterpret_cast<const sockaddr*>(&client), length);
+        ++sent_;
       }
     }
   }
@@ -83,6 +86,7 @@ class SsrpResponder {
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
+  std::atomic<int> sent_{0};
   std::thread thread_;
 };
 

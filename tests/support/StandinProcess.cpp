@@ -76,6 +76,7 @@ nlohmann::json StandinOptions::ToJson() const {
       {"databases", nlohmann::json::array()},
       {"login_delay_ms", loginDelayMs},
       {"backup_delay_ms", backupDelayMs},
+      {"dynamic_management_views", dynamicManagementViews},
       {"encryption", encryption},
       {"faults",
        {{"close_after_login", closeAfterLogin},
@@ -83,6 +84,7 @@ nlohmann::json StandinOptions::ToJson() const {
         {"close_mid_backup", closeMidBackup},
         {"backup_error_in_later_result", backupErrorInLaterResult},
         {"never_answer", neverAnswer},
+        {"damage_backup", damageBackup},
         {"answer_delay_ms", answerDelayMs},
         {"trickle_login_ms", trickleLoginMs},
         {"login_refusal_length", loginRefusalLength}}},
@@ -91,7 +93,9 @@ nlohmann::json StandinOptions::ToJson() const {
     config["tls"] = {{"certificate", tlsCertificate.string()}, {"key", tlsKey.string()}};
   }
   for (const auto& account : accounts) {
-    config["accounts"].push_back({{"user", account.user}, {"password", account.password}});
+    config["accounts"].push_back({{"user", account.user},
+                                  {"password", account.password},
+                                  {"view_server_state", account.viewServerState}});
   }
   for (const auto& database : databases) {
     config["databases"].push_back({{"name", database.name},

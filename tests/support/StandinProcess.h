@@ -17,6 +17,8 @@ namespace torvane::support {
 struct StandinAccount {
   std::string user;
   std::string password;
+  // Without it the login sees only its own session in sys.dm_exec_requests.
+  bool viewServerState = true;
 };
 
 struct StandinDatabase {
@@ -40,11 +42,14 @@ struct StandinOptions {
   std::filesystem::path defaultBackupFolder;
   int loginDelayMs = 0;
   int backupDelayMs = 0;
+  // False: a server without sys.dm_exec_requests (older than SQL Server 2005).
+  bool dynamicManagementViews = true;
   bool closeAfterLogin = false;
   bool closeBeforeAnswer = false;
   bool closeMidBackup = false;
   bool backupErrorInLaterResult = false;
   bool neverAnswer = false;
+  bool damageBackup = false;
   int answerDelayMs = 0;
   int trickleLoginMs = 0;
   int loginRefusalLength = 0;
