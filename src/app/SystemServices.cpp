@@ -1,6 +1,8 @@
 #include "app/SystemServices.h"
 
 #include "app/RunWatchdog.h"
+#include "common/ApplicationName.h"
+#include "common/StandardError.h"
 #include "dbaccess/Logins.h"
 #include "discovery/SystemApplicationFactory.h"
 #include "form/DialogTexts.h"
@@ -20,7 +22,9 @@ dbaccess::OdbcSettings ConnectionSettings() {
 }  // namespace
 
 SystemServices::SystemServices()
-    : registry_(settings::CreateSystemRegistry()),
+    : registry_(settings::CreateSystemRegistry([](const std::string& notice) {
+        WriteToStandardError(ApplicationName(), notice, MessageIcon::Warning);
+      })),
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),

@@ -75,7 +75,11 @@ bool BackupRun::Run() {
       connection = connections_.CreateConnection();
       OpenConnection(*connection, fallback);
     }
-    const std::string& opened = fallback.empty() ? connectionString : fallback;
+    // The progress poll logs in again with the string that opened; it takes the only copy
+    // left, and wipes it once it has logged in.
+    std::string opened = std::move(fallback.empty() ? connectionString : fallback);
+    Wipe(connectionString);
+    Wipe(fallback);
 
     // One reading of the clock, so that a run at midnight cannot pair one day's date with
     // the next day's time.
@@ -83,7 +87,10 @@ bool BackupRun::Run() {
     const std::string target = TargetPath(host_.DestinationText(), fileName);
     const std::string database = host_.DatabaseText();
     const bool verify = VerifyBackupRequested(loaded().verifyBackup);
-    RunWithProgress(*connection, BackupStatement(database, target, verify), opened, database);
+    // Both connection strings are made: the passwords go before the backup runs.
+    logins.reset();
+    RunWithProgress(*connection, BackupStatement(database, target, verify), std::move(opened),
+                    database);
     if (verify) VerifyBackup(*connection, target, database);
     StoreConnectionValues();
 
@@ -130,9 +137,9 @@ void BackupRun::OpenConnection(dbaccess::Connection& connection,
 }
 
 void BackupRun::RunWithProgress(dbaccess::Connection& connection, const std::string& statement,
-                                const std::string& connectionString, const std::string& database) {
+                                std::string connectionString, const std::string& database) {
   try {
-    const ProgressPoll poll(connections_, connectionString, database,
+    const ProgressPoll poll(connections_, std::move(connectionString), database,
                             [this](int percent) { host_.ShowProgress(percent); });
     host_.RunStatement([&] { connection.Execute(statement, dbaccess::kOptionUnspecified); });
   } catch (const Failure&) {

@@ -44,7 +44,7 @@ class BackupRun {
   void OpenConnection(dbaccess::Connection& connection, const std::string& connectionString);
   // Runs the statement while a second connection reports the server's progress to the host.
   void RunWithProgress(dbaccess::Connection& connection, const std::string& statement,
-                       const std::string& connectionString, const std::string& database);
+                       std::string connectionString, const std::string& database);
   // Checks the set just written, the last one of the database in the file; a set that fails
   // the check is the server's failure, as the backup's own would be.
   void VerifyBackup(dbaccess::Connection& connection, const std::string& target,

@@ -59,7 +59,11 @@ void ProgressPoll::Run() {
     connection->SetConnectionString(connectionString_);
     connection->SetConnectionTimeout(timing_.timeoutSeconds);
     connection->SetCommandTimeout(timing_.timeoutSeconds);
-    connection->Open();
+    {
+      // The login is the string's only use: its password goes as soon as the login ends.
+      const WipeOnExit wipeString(connectionString_);
+      connection->Open();
+    }
     const std::string query = ProgressQuery(database_);
     int shown = -1;
     do {

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "common/Utf8.h"
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,29 @@
 namespace torvane {
 
 namespace {
+
+// C1 controls, and the characters that change how text around them shows without showing
+// themselves: Unicode's format characters (category Cf: bidirectional overrides and isolates
+// that can make a line read backwards, zero-width spaces and joiners, the byte order mark,
+// invisible operators, tags) and the line and paragraph separators, which some terminals and
+// log viewers take for line breaks.
+bool IsHiddenFormatting(char32_t code) {
+  constexpr struct {
+    char32_t first;
+    char32_t last;
+  } kRanges[] = {
+      {0x0080, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+      {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},
+      {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const auto& range : kRanges) {
+    if (code >= range.first && code <= range.last) return true;
+  }
+  return false;
+}
 
 // The syslog priorities that journald reads from a "<N>" line prefix.
 char Priority(MessageIcon icon) {
@@ -61,26 +86,32 @@ std::string UnixLineBreaks(const std::string& text) {
 
 std::string EscapedForTerminal(const std::string& text) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto hex = [&](char32_t code, int digits, std::string& out) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+      out += kDigits[(code >> shift) & 0xF];
+  };
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       out += '\n';
-      ++i;
+      i += 2;
     } else if (byte < 0x20 || byte == 0x7F) {
       out += "\\x";
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0xF];
-    } else if (byte == 0xC2 && i + 1 < text.size() &&
-               (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
-      const auto code = static_cast<unsigned char>(text[i + 1]);
-      out += "\\u00";
-      out += kDigits[code >> 4];
-      out += kDigits[code & 0xF];
+      hex(byte, 2, out);
       ++i;
+    } else if (byte < 0x80) {
+      out += text[i++];
     } else {
-      out += text[i];
+      const Utf8Sequence sequence = DecodeUtf8(text, i);
+      if (sequence.code && IsHiddenFormatting(*sequence.code)) {
+        out += *sequence.code > 0xFFFF ? "\\U" : "\\u";
+        hex(*sequence.code, *sequence.code > 0xFFFF ? 8 : 4, out);
+      } else {
+        out.append(text, i, sequence.length);
+      }
+      i += sequence.length;
     }
   }
   return out;

@@ -19,7 +19,10 @@ std::string UnixLineBreaks(const std::string& text);
 // the only ones the program's own texts compose) made line feeds, and every other control
 // character written out, so that a server's text can neither start a line that looks like the
 // program's own nor send escape sequences or bells: "\x1B" for a byte below 0x20 or 0x7F,
-// "\u009B" for a C1 character.
+// "\u009B" for a C1 character. Characters that change how the text around them shows
+// without showing themselves are written out the same way ("\u202E" for a right-to-left
+// override, "\u2028" for a line separator, "\U000E0041" beyond U+FFFF), so that a server's
+// text cannot make a line read otherwise than it is. Bytes that are not UTF-8 pass unchanged.
 std::string EscapedForTerminal(const std::string& text);
 
 // "<title>: <text>" and a final line feed, the text escaped as above. For the journal every

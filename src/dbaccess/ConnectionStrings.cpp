@@ -1,6 +1,9 @@
 #include "dbaccess/ConnectionStrings.h"
 
+#include <vector>
+
 #include "common/Text.h"
+#include "common/Wipe.h"
 
 namespace torvane::dbaccess {
 
@@ -15,12 +18,17 @@ constexpr const char* kSqlServerProvider = "SQLOLEDB";
 // each inner double quote doubled. Names lose their surrounding blanks in that reading, as
 // they did under ADO; a login keeps them, since a password is only right as typed.
 std::string Quoted(const std::string& value) {
-  std::string quoted = "\"";
+  // Room for the worst case at once: a password's text must not grow through blocks that are
+  // freed unwiped.
+  std::string quoted;
+  quoted.reserve(2 * value.size() + 2);
+  quoted += '"';
   for (const char c : value) {
     quoted += c;
     if (c == '"') quoted += '"';
   }
-  return quoted + '"';
+  quoted += '"';
+  return quoted;
 }
 
 // The reading skips blanks before it looks for an opening quote, and takes a "=" right
@@ -41,6 +49,25 @@ std::string Credential(const std::string& value) {
   return WouldBeMisread(value) || blankEnds ? Quoted(value) : value;
 }
 
+// The string is written into one buffer of its final size, and the password's quoted form is
+// wiped, so that the only copy of the password is the string returned.
+std::string WithLogin(const std::vector<std::string>& head, const Login& login, const char* end) {
+  std::string password = Credential(login.password);
+  const WipeOnExit wipePassword(password);
+  const std::string user = Credential(login.user);
+  std::size_t size = user.size() + password.size() + 16;
+  for (const std::string& part : head) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string& part : head) out += part;
+  out += ";UID=";
+  out += user;
+  out += ";PWD=";
+  out += password;
+  out += end;
+  return out;
+}
+
 }  // namespace
 
 bool IsSqlServerProvider(const std::string& providerDescription) {
@@ -53,13 +80,14 @@ std::string ProviderValue(const std::string& providerDescription) {
 
 std::string DatabaseConnectionString(const std::string& provider, const std::string& server,
                                      const std::string& database, const Login& login) {
-  return "Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database) +
-         ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password) + ";";
+  return WithLogin(
+      {"Provider=" + Name(provider) + ";Server=" + Name(server) + ";Database=" + Name(database)},
+      login, ";");
 }
 
 std::string ServerOnlyConnectionString(const std::string& server, const Login& login) {
-  return std::string("Provider=") + kSqlServerProvider + ";Server=" + Name(server) +
-         ";UID=" + Credential(login.user) + ";PWD=" + Credential(login.password);
+  return WithLogin({std::string("Provider=") + kSqlServerProvider + ";Server=" + Name(server)},
+                   login, "");
 }
 
 }  // namespace torvane::dbaccess

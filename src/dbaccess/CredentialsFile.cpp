@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 
 #ifndef _WIN32
@@ -19,6 +18,15 @@
 namespace torvane::dbaccess {
 
 namespace {
+
+// A few lines of logins and settings; a larger file is a mistake, and would only cost time
+// and memory to read.
+constexpr std::size_t kMaxFileSize = 64 * 1024;
+
+[[noreturn]] void TooLarge(const std::string& path) {
+  throw Failure(kCredentialsTooLarge, std::string(kCredentialsTooLargeText) + path + ".",
+                kCredentialsSource);
+}
 
 [[noreturn]] void BadLine(int number) {
   throw Failure(kCredentialsMalformed,
@@ -98,9 +106,14 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
 std::string ReadCredentialsFile(const std::string& path, CredentialsAccess) {
   std::ifstream file(path, std::ios::binary);
   if (!file) Unreadable(path, ENOENT);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
+  std::string content(kMaxFileSize + 1, '\0');
+  file.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<std::size_t>(file.gcount()));
+  if (content.size() > kMaxFileSize) {
+    Wipe(content);
+    TooLarge(path);
+  }
+  return content;
 }
 #else
 std::string ReadCredentialsFile(const std::string& path, CredentialsAccess access) {
@@ -136,15 +149,27 @@ std::string ReadCredentialsFile(const std::string& path, CredentialsAccess acces
     throw Failure(kCredentialsRefused, std::string(kCredentialsMachineExposedText) + path + ".",
                   kCredentialsSource);
   }
-  std::string content;
-  char buffer[4096];
+  if (info.st_size > static_cast<off_t>(kMaxFileSize)) TooLarge(path);
+  // Read straight into a buffer that never grows, so that no block the text leaves behind
+  // holds a password; one byte more than the limit shows a file that grew meanwhile.
+  std::string content(kMaxFileSize + 1, '\0');
+  std::size_t length = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, content.data() + length, content.size() - length);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Unreadable(path, errno);
+    if (got < 0) {
+      const int error = errno;
+      Wipe(content);
+      Unreadable(path, error);
+    }
     if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+    length += static_cast<std::size_t>(got);
+    if (length == content.size()) {
+      Wipe(content);
+      TooLarge(path);
+    }
   }
+  content.resize(length);
   return content;
 }
 #endif

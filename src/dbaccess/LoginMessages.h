@@ -10,6 +10,7 @@ inline constexpr const char* kCredentialsSource = "Credenciales";
 inline constexpr std::int32_t kCredentialsNotFound = -2147024894;   // ERROR_FILE_NOT_FOUND
 inline constexpr std::int32_t kCredentialsRefused = -2147024891;    // E_ACCESSDENIED
 inline constexpr std::int32_t kCredentialsMalformed = -2147024809;  // E_INVALIDARG
+inline constexpr std::int32_t kCredentialsTooLarge = -2147024673;   // ERROR_FILE_TOO_LARGE
 
 inline constexpr const char* kCredentialsUnreadableText =
     "No se puede leer el archivo de credenciales ";
@@ -25,6 +26,9 @@ inline constexpr const char* kCredentialsNotRegularText =
     "El archivo de credenciales es un enlace o no es un archivo normal: ";
 inline constexpr const char* kCredentialsForeignText =
     "Se rechaza el archivo de credenciales porque su propietario no es este usuario: ";
+inline constexpr const char* kCredentialsTooLargeText =
+    "Se rechaza el archivo de credenciales porque pasa de 64 KiB (uno válido ocupa unas pocas "
+    "líneas): ";
 inline constexpr const char* kCredentialsLineText =
     "El archivo de credenciales tiene una línea no válida, la número ";
 

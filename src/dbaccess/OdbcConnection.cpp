@@ -103,6 +103,10 @@ struct OdbcConnection::Impl {
   }
 
   void Connect() {
+    // As ADO keeps no password once it has opened a connection, the attempt leaves none
+    // behind: neither the string it was given nor the attribute that hides a driver's echo of
+    // it outlive it, so no copy lives through the backup.
+    const WipeOnExit wipeGiven(connectionString);
     OleDbConnectionString attributes = OleDbConnectionString::Parse(connectionString);
     // The copies of the password that the attempt makes are wiped when it ends.
     std::string& password =
@@ -181,6 +185,7 @@ struct OdbcConnection::Impl {
       }
       throw EncryptionRefusal(encryption, failure);
     }
+    Wipe(context.passwordAttribute);
     open = true;
   }
 

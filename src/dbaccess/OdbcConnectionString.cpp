@@ -5,6 +5,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Wipe.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/ServerName.h"
 
@@ -14,13 +15,15 @@ namespace {
 
 constexpr std::string_view kPasswordKeyword = "PWD";
 
+// The quoted form of a value may be a password's: it is wiped once copied.
 void Append(std::string& out, std::string_view keyword, const std::string& value,
             const std::string& driver) {
-  const std::optional<std::string> quoted = QuoteOdbcValue(value, driver);
+  std::optional<std::string> quoted = QuoteOdbcValue(value, driver);
   if (!quoted) {
     throw Failure(kErrorUnspecified,
                   std::string(kInvalidAttributeText) + ": " + std::string(keyword), driver);
   }
+  const WipeOnExit wipeQuoted(*quoted);
   out += keyword;
   out += '=';
   out += *quoted;
@@ -35,7 +38,10 @@ std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::s
   if (!needsBraces) return value;
   const bool freeTds = IsFreeTdsDriver(driver);
   if (freeTds && value.find("};") != std::string::npos) return std::nullopt;
-  std::string quoted = "{";
+  // Room for the worst case at once, so that no freed block keeps part of a password.
+  std::string quoted;
+  quoted.reserve(2 * value.size() + 2);
+  quoted += '{';
   for (const char c : value) {
     quoted += c;
     if (c == '}' && !freeTds) quoted += '}';
@@ -45,9 +51,15 @@ std::optional<std::string> QuoteOdbcValue(const std::string& value, const std::s
 }
 
 std::string PasswordAttribute(const std::string& password, const std::string& driver) {
-  const std::optional<std::string> quoted = QuoteOdbcValue(password, driver);
+  std::optional<std::string> quoted = QuoteOdbcValue(password, driver);
   if (password.empty() || !quoted) return "";
-  return std::string(kPasswordKeyword) + "=" + *quoted;
+  const WipeOnExit wipeQuoted(*quoted);
+  std::string attribute;
+  attribute.reserve(kPasswordKeyword.size() + 1 + quoted->size());
+  attribute += kPasswordKeyword;
+  attribute += '=';
+  attribute += *quoted;
+  return attribute;
 }
 
 bool IsFreeTdsDriver(const std::string& driver) {
@@ -84,7 +96,16 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
                                       const std::string& driver, const std::string& extraAttributes,
                                       const EncryptionSettings& encryption,
                                       const std::string& serverSection) {
-  std::string out = "DRIVER={";
+  // The string ends up holding the password: it is given its room at once, so that it never
+  // moves and leaves a copy in a freed block.
+  std::size_t room = 2 * (driver.size() + extraAttributes.size()) + 256;
+  for (const auto* value :
+       {&attributes.server, &attributes.database, &attributes.user, &attributes.password}) {
+    room += *value ? 2 * (*value)->size() + 16 : 0;
+  }
+  std::string out;
+  out.reserve(room + serverSection.size());
+  out += "DRIVER={";
   for (const char c : driver) {
     out += c;
     if (c == '}') out += '}';
@@ -99,7 +120,8 @@ std::string BuildOdbcConnectionString(const OleDbConnectionString& attributes,
     Append(out, "DATABASE", *attributes.database, driver);
   }
   Append(out, "UID", attributes.user.value_or(""), driver);
-  Append(out, kPasswordKeyword, attributes.password.value_or(""), driver);
+  const std::string none;
+  Append(out, kPasswordKeyword, attributes.password ? *attributes.password : none, driver);
   if (IsFreeTdsDriver(driver)) out += "TDS_Version=7.4;ClientCharset=UTF-8;";
   const std::string_view extra = TrimBlanks(extraAttributes);
   // Drivers disagree on which of two repeated keywords wins, so the operator's is the only one.

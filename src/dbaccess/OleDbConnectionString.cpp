@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "common/Text.h"
+#include "common/Wipe.h"
 #include "dbaccess/AdoErrors.h"
 
 namespace torvane::dbaccess {
@@ -40,7 +41,9 @@ std::string ReadValue(const std::string& text, std::size_t& i) {
   while (i < text.size() && IsBlank(text[i])) ++i;
   if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
     const char quote = text[i++];
+    // Never grown beyond this, so that no freed block keeps part of a password.
     std::string value;
+    value.reserve(text.size() - i);
     for (;;) {
       if (i >= text.size()) Malformed();
       if (text[i] == quote) {
@@ -90,10 +93,14 @@ OleDbConnectionString OleDbConnectionString::Parse(const std::string& text) {
     }
     const std::string keyword = AsciiLower(ReadKeyword(text, i));
     std::string value = ReadValue(text, i);
+    // A value that is dropped or replaced may be a password.
+    const WipeOnExit wipeValue(value);
     if (keyword.empty()) Malformed();
     for (const auto& entry : kKeywords) {
       if (std::find(entry.names.begin(), entry.names.end(), keyword) != entry.names.end()) {
-        result.*entry.field = std::move(value);
+        std::optional<std::string>& field = result.*entry.field;
+        if (field) Wipe(*field);
+        field = std::move(value);
         break;
       }
     }

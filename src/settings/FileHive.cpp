@@ -22,10 +22,12 @@ constexpr mode_t kUserFolderMode = 0700;
 
 }  // namespace
 
-FileHive::FileHive(std::filesystem::path machineHive, std::filesystem::path userHive)
-    : machine_(std::move(machineHive), "HKEY_LOCAL_MACHINE", kMachineFileMode, kMachineFolderMode,
-               true),
-      user_(std::move(userHive), "HKEY_CURRENT_USER", kUserFileMode, kUserFolderMode, false) {}
+FileHive::FileHive(const std::filesystem::path& machineHive, const std::filesystem::path& userHive,
+                   const std::filesystem::path& home, const HiveNotice& notice)
+    : machine_(SplitHivePath(machineHive, home), "HKEY_LOCAL_MACHINE", kMachineFileMode,
+               kMachineFolderMode, true, waits_, notice),
+      user_(SplitHivePath(userHive, home), "HKEY_CURRENT_USER", kUserFileMode, kUserFolderMode,
+            false, waits_, notice) {}
 
 HiveFile& FileHive::FileOf(RegistryHandle root) {
   return root == kHkeyLocalMachine ? machine_ : user_;
@@ -48,7 +50,7 @@ long FileHive::RegQueryValueEx(RegistryHandle key, const std::string& valueName,
   const auto open = handles_.Find(key);
   if (!open) return winerror::kInvalidHandle;
   if (data != nullptr && dataSize == nullptr) return winerror::kInvalidParameter;
-  const HiveDocument document = FileOf(open->root).Load();
+  const HiveDocument& document = FileOf(open->root).Load();
   if (!document.HasKey(open->path)) return winerror::kKeyDeleted;
   const HiveValue* value = document.FindValue(open->path, TextFromAnsi(valueName));
   if (value == nullptr) return winerror::kFileNotFound;
@@ -94,17 +96,21 @@ long FileHive::RegSetValueEx(RegistryHandle key, const std::string& valueName, s
   const std::string name = TextFromAnsi(valueName);
   if (!IsStorableValueName(name)) return winerror::kInvalidParameter;
   std::vector<std::uint8_t> bytes(data, data + dataSize);
-  bool keyMissing = false;
-  const long error = FileOf(open->root).Update([&](HiveDocument& document) {
-    keyMissing = !document.HasKey(open->path);
-    if (keyMissing) return false;
-    // A run stores the values it read at its start again; the file is rewritten (with its
-    // flushes to disk) only when the value's name, type or data would change.
+  // A run stores the values it read at its start again; the file is locked and rewritten
+  // (with its flushes to disk) only when the value's name, type or data would change.
+  const auto unchanged = [&](const HiveDocument& document) {
     const HiveValue* stored = document.FindValue(open->path, name);
-    if (stored != nullptr && stored->name == name && stored->type == type &&
-        stored->data == bytes) {
-      return false;
-    }
+    return stored != nullptr && stored->name == name && stored->type == type &&
+           stored->data == bytes;
+  };
+  HiveFile& file = FileOf(open->root);
+  if (unchanged(file.Load())) {
+    return file.Replaceable() ? kErrorSuccess : winerror::kAccessDenied;
+  }
+  bool keyMissing = false;
+  const long error = file.Update([&](HiveDocument& document) {
+    keyMissing = !document.HasKey(open->path);
+    if (keyMissing || unchanged(document)) return false;
     document.SetValue(open->path, name, type, std::move(bytes));
     return true;
   });

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
-
-#include <string>
 
 namespace torvane::settings {
 
@@ -13,22 +12,18 @@ namespace torvane::settings {
 // account), as on Windows only administrators may change HKEY_LOCAL_MACHINE.
 class HiveAccess {
  public:
-  // 0, or the errno of the folder's status.
-  static int OfFolder(const std::string& folder, bool machineWide, HiveAccess* out);
+  HiveAccess() = default;
+  // From the status of the folder.
+  HiveAccess(const struct stat& folder, bool machineWide);
 
   bool Trusts(uid_t owner) const;
   bool MayChange() const;
   // Root and the folder's owner may remove a file in the folder that is in the way.
   bool MayClearDebris() const;
-  // Gives a file this program has just made the owner that the folder's files have: when
-  // root writes into an operator's folder, what it makes is the operator's, not root's.
-  // 0 or errno.
-  int Adopt(int fd) const;
 
  private:
   uid_t self_ = 0;
   uid_t folderOwner_ = 0;
-  gid_t folderGroup_ = 0;
   bool machineWide_ = false;
 };
 

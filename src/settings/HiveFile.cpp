@@ -1,23 +1,19 @@
 #include "settings/HiveFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
-#include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
-#include "settings/HiveAccess.h"
-#include "settings/HiveLock.h"
+#include "settings/ActingAccount.h"
 #include "settings/HiveText.h"
-#include "settings/PosixFile.h"
 #include "settings/RegistryApi.h"
 #include "settings/RegistryErrors.h"
+#include "settings/ReplacementFile.h"
+#include "settings/SettingsMessages.h"
 
 namespace torvane::settings {
 
@@ -27,10 +23,6 @@ namespace fs = std::filesystem;
 
 // Temporary files older than this run were left by a writer that was killed.
 const std::time_t kRunStarted = std::time(nullptr);
-// As many links as a path may take, as the kernel allows.
-constexpr int kMaxLinks = 40;
-// The errno that stands for a hive larger than the limit.
-constexpr int kTooLarge = EOVERFLOW;
 
 long FromErrno(int error) {
   switch (error) {
@@ -43,8 +35,6 @@ long FromErrno(int error) {
     case EDQUOT:
     case EFBIG:
       return winerror::kDiskFull;
-    case kTooLarge:
-      return winerror::kFileTooLarge;
     case ETIMEDOUT:
       return winerror::kLockViolation;
     default:
@@ -52,36 +42,68 @@ long FromErrno(int error) {
   }
 }
 
-std::string FolderOf(const fs::path& path) {
-  return path.has_parent_path() ? path.parent_path().string() : std::string(".");
-}
-
-// Missing folders are made with the given mode; root gives each the owner of the folder it
-// is made in, so that an operator's folder stays the operator's.
-int MakeDirectories(const fs::path& folder, mode_t mode) {
-  fs::path prefix;
-  for (const auto& part : folder) {
-    const fs::path parent = prefix.empty() ? fs::path(".") : prefix;
-    prefix /= part;
-    if (::mkdir(prefix.c_str(), mode) == 0) {
-      struct stat above {};
-      if (::geteuid() == 0 && ::stat(parent.c_str(), &above) == 0 &&
-          ::chown(prefix.c_str(), above.st_uid, above.st_gid) != 0) {
-        return errno;
-      }
-      continue;
-    }
-    if (errno != EEXIST) return errno;
-    struct stat info {};
-    if (::stat(prefix.c_str(), &info) != 0) return errno;
-    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+long FromState(const TrustedFile& found) {
+  switch (found.state) {
+    case TrustedFile::State::Open:
+    case TrustedFile::State::Missing:
+      return kErrorSuccess;
+    case TrustedFile::State::TooLarge:
+      return winerror::kFileTooLarge;
+    case TrustedFile::State::WritableByOthers:
+      return winerror::kAccessDenied;
+    case TrustedFile::State::Refused:
+      break;
   }
-  return 0;
+  return FromErrno(found.error);
 }
 
-void SyncFolder(const std::string& folder) {
-  const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) ::fsync(fd.get());
+// The folder a hive's path starts from, as it is given, made (as the running account) when
+// it is missing and the hive is to be written.
+struct Base {
+  int error = 0;
+  Descriptor fd;
+  struct stat info {};
+};
+
+Base OpenBase(const fs::path& folder, HiveUse use, mode_t mode) {
+  Base base;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    base.fd = Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (base.fd) {
+      base.error = Status(base.fd.get(), &base.info);
+      return base;
+    }
+    base.error = errno;
+    if (base.error != ENOENT || use == HiveUse::Read) return base;
+    fs::path prefix;
+    for (const fs::path& part : folder) {
+      prefix /= part;
+      if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
+        base.error = errno;
+        return base;
+      }
+    }
+  }
+  return base;
+}
+
+std::timespec CoarseNow() {
+  std::timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+bool NotBefore(const std::timespec& a, const std::timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+std::size_t HashOf(std::string_view bytes) {
+  return std::hash<std::string_view>{}(bytes);
+}
+
+int ReadHive(const TrustedFile& found, std::string& bytes) {
+  if (found.state != TrustedFile::State::Open) return 0;
+  return ReadAtMost(found.file.get(), kHiveSizeLimit, bytes);
 }
 
 std::string Timestamp() {
@@ -93,73 +115,10 @@ std::string Timestamp() {
   return text;
 }
 
-// Where a hive really is: its name, or the file at the end of the links that it makes.
-struct Location {
-  fs::path path;
-  std::string folder;
-  HiveAccess access;
-};
-
-// Each link is followed only when an account trusted in its folder made it, so that nobody
-// else can point the hive at a file of their choosing; a link to nothing is refused rather
-// than made into a new hive wherever it points.
-int Locate(const fs::path& name, bool machineWide, Location* out) {
-  fs::path path = name;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    Location here{path, FolderOf(path), {}};
-    if (const int error = HiveAccess::OfFolder(here.folder, machineWide, &here.access)) {
-      return error;
-    }
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-      if (errno != ENOENT) return errno;
-      if (links > 0) return ELOOP;
-      *out = std::move(here);
-      return 0;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      *out = std::move(here);
-      return 0;
-    }
-    if (!here.access.Trusts(info.st_uid)) return EACCES;
-    std::error_code error;
-    const fs::path target = fs::read_symlink(path, error);
-    if (error) return error.value();
-    path = target.is_absolute() ? target : fs::path(here.folder) / target;
-  }
-  return ELOOP;
-}
-
-// Opens the hive found at `where` for reading, or for a write that replaces it. A hive that is
-// missing leaves `*fd` closed. Refused: anything but a regular file, a file of an account the
-// folder does not trust, one larger than the limit, and for a write, one that this program
-// may not write or whose owner it could not keep, and a read-only one (even for root, as
-// the read-only attribute is on Windows).
-int OpenHive(const Location& where, bool write, Descriptor* fd, struct stat* info) {
-  if (const int error = OpenExisting(where.path.string(), write, fd)) {
-    return error == ENOENT ? 0 : error;
-  }
-  if (const int error = Status(fd->get(), info)) return error;
-  if (!S_ISREG(info->st_mode) || !where.access.Trusts(info->st_uid)) return EACCES;
-  if (static_cast<std::uintmax_t>(info->st_size) > kHiveSizeLimit) return kTooLarge;
-  if (write &&
-      ((info->st_mode & S_IWUSR) == 0 || (::geteuid() != 0 && info->st_uid != ::geteuid()))) {
-    return EACCES;
-  }
-  return 0;
-}
-
-int ReadHive(const Descriptor& fd, std::string& bytes) {
-  if (!fd) return 0;
-  const int error = ReadAtMost(fd.get(), kHiveSizeLimit, bytes);
-  return error == EFBIG ? kTooLarge : error;
-}
-
-// A file made to replace or copy the hive gets the hive's owner and mode where it can, and
-// never more access than the hive gave: when its group cannot be the hive's, the group gets
-// nothing.
+// A file made to replace or copy the hive gets the hive's mode where it can, and never more
+// access than the hive gave: when its group cannot be the hive's, the group gets nothing. Its
+// owner is the hive's already, as only the acting account's own hive is replaced.
 int MatchHive(int fd, const struct stat& hive) {
-  if (::geteuid() == 0 && ::fchown(fd, hive.st_uid, hive.st_gid) != 0) return errno;
   mode_t mode = hive.st_mode & 0777;
   struct stat made {};
   if (const int error = Status(fd, &made)) return error;
@@ -169,130 +128,227 @@ int MatchHive(int fd, const struct stat& hive) {
   return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
-int FinishFile(Descriptor& fd, int error) {
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (const int closed = fd.Close(); error == 0) error = closed;
-  return error;
-}
-
 // Copies the bytes of a hive that does not parse into a file of a name not yet taken, so that
 // nothing an administrator or another program put there is lost when the hive is replaced.
-int KeepAside(const fs::path& hive, std::string_view bytes, const struct stat& info) {
-  const std::string stem = hive.string() + ".broken-" + Timestamp();
+int KeepAside(const TrustedFile& hive, std::string_view bytes) {
+  const std::string stem = hive.name + ".broken-" + Timestamp();
   for (int attempt = 1; attempt < 1000; ++attempt) {
     const std::string name = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
-    Descriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) {
-      if (errno == EEXIST) continue;
-      return errno;
-    }
-    int error = MatchHive(fd.get(), info);
-    if (error == 0) error = WriteAll(fd.get(), bytes);
-    error = FinishFile(fd, error);
-    if (error != 0) ::unlink(name.c_str());
-    return error;
+    ReplacementFile copy(hive.folder.get(), name);
+    if (copy.failed() != 0) return copy.failed();
+    if (const int error = MatchHive(copy.fd(), hive.info)) return error;
+    if (const int error = copy.Write(bytes)) return error;
+    const int error = copy.Commit(false);
+    if (error != EEXIST) return error;
   }
   return EEXIST;
-}
-
-std::string TemporaryPattern(const fs::path& hive) {
-  return "." + hive.filename().string() + ".";
 }
 
 // Temporary files of this program's own pattern are made and renamed under the lock, so one
 // that is there while the lock is held, and older than this run, belongs to a writer that was
 // killed mid-write.
-void RemoveStaleTemporaries(const Location& hive) {
-  DIR* folder = ::opendir(hive.folder.c_str());
-  if (folder == nullptr) return;
-  const std::string prefix = TemporaryPattern(hive.path);
-  constexpr std::size_t kRandomPart = 6;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kRandomPart || name.substr(0, prefix.size()) != prefix) {
+void RemoveStaleTemporaries(const TrustedFile& hive) {
+  const std::string prefix = ReplacementFile::TemporaryPrefix(hive.name);
+  FolderListing listing(hive.folder.get());
+  while (const char* entry = listing.Next()) {
+    const std::string_view name = entry;
+    if (name.size() != prefix.size() + ReplacementFile::kRandomPart ||
+        name.substr(0, prefix.size()) != prefix) {
       continue;
     }
     struct stat info {};
-    if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(hive.folder.get(), entry, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode) && hive.access.Trusts(info.st_uid) && info.st_mtime < kRunStarted) {
-      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+      ::unlinkat(hive.folder.get(), entry, 0);
     }
   }
-  ::closedir(folder);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
 
-HiveFile::HiveFile(std::filesystem::path path, std::string rootName, mode_t newFileMode,
-                   mode_t folderMode, bool machineWide)
-    : path_(std::move(path)),
+bool HiveFile::Stamp::operator==(const Stamp& other) const {
+  const auto same = [](const std::timespec& a, const std::timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  if (exists != other.exists) return false;
+  return !exists || (device == other.device && inode == other.inode && size == other.size &&
+                     same(modified, other.modified) && same(changed, other.changed));
+}
+
+HiveFile::Stamp HiveFile::StampOf(const struct stat& info) {
+  return Stamp{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+HiveFile::HiveFile(HivePath path, std::string rootName, mode_t newFileMode, mode_t folderMode,
+                   bool machineWide, LockWaits& waits, HiveNotice notice)
+    : full_(path.base / path.below),
+      path_(std::move(path)),
       rootName_(std::move(rootName)),
       newFileMode_(newFileMode),
       folderMode_(folderMode),
-      machineWide_(machineWide) {}
+      machineWide_(machineWide),
+      waits_(waits),
+      notice_(std::move(notice)) {}
 
-HiveDocument HiveFile::Load() const {
-  Location hive;
-  Descriptor fd;
+HiveFile::Stamp HiveFile::EntryStamp() const {
   struct stat info {};
-  std::string bytes;
-  if (Locate(path_, machineWide_, &hive) != 0 || OpenHive(hive, false, &fd, &info) != 0 ||
-      ReadHive(fd, bytes) != 0) {
-    return HiveDocument(rootName_);
+  return ::lstat(full_.c_str(), &info) == 0 ? StampOf(info) : Stamp{};
+}
+
+// A change within the same tick of the file clock as the read leaves the status as it was
+// (git's "racily clean" entries): a file changed since the read began is read again.
+bool HiveFile::IsCurrent(const Snapshot& snapshot) const {
+  if (!(EntryStamp() == snapshot.entry)) return false;
+  if (!snapshot.folder) return true;
+  struct stat info {};
+  const Stamp file =
+      ::fstatat(snapshot.folder.get(), snapshot.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+          ? StampOf(info)
+          : Stamp{};
+  if (!(file == snapshot.file)) return false;
+  return !file.exists ||
+         !(NotBefore(file.changed, snapshot.readAt) || NotBefore(file.modified, snapshot.readAt));
+}
+
+bool HiveFile::Describes(const Snapshot& snapshot, const TrustedFile& found) const {
+  return found.state == TrustedFile::State::Open && snapshot.state == found.state &&
+         snapshot.file == StampOf(found.info) && IsCurrent(snapshot);
+}
+
+void HiveFile::Tell(TrustedFile::State state) const {
+  if (!notice_) return;
+  if (state == TrustedFile::State::TooLarge) notice_(kHiveTooLarge + full_.string() + ".");
+  if (state == TrustedFile::State::WritableByOthers) {
+    notice_(kHiveWritableByOthers + full_.string() + ".");
   }
-  auto document = ParseHive(bytes, rootName_);
-  return document ? std::move(*document) : HiveDocument(rootName_);
+}
+
+const HiveDocument& HiveFile::Load() {
+  if (snapshot_ && IsCurrent(*snapshot_)) return snapshot_->document;
+
+  Snapshot fresh(rootName_);
+  fresh.entry = EntryStamp();
+  fresh.readAt = CoarseNow();
+  std::string bytes;
+  const Base base = OpenBase(path_.base, HiveUse::Read, folderMode_);
+  if (base.error == ENOENT) fresh.state = TrustedFile::State::Missing;
+  if (base.error == 0) {
+    const ActingAccount acting(base.info.st_uid, base.info.st_gid);
+    TrustedFile found = acting.failed() ? TrustedFile{}
+                                        : FindTrustedFile(base.fd.get(), path_.below, machineWide_,
+                                                          HiveUse::Read, folderMode_, acting.uid());
+    if (const int error = ReadHive(found, bytes); error == EFBIG) {
+      found.state = TrustedFile::State::TooLarge;
+    } else if (error != 0) {
+      found.state = TrustedFile::State::Refused;
+    }
+    fresh.state = found.state;
+    fresh.replaceable = found.state == TrustedFile::State::Open &&
+                        found.info.st_uid == acting.uid() && (found.info.st_mode & S_IWUSR) != 0 &&
+                        found.access.MayChange();
+    if (found.folder) fresh.file = StampOf(found.info);
+    if (found.state == TrustedFile::State::Missing) fresh.file = Stamp{};
+    fresh.folder = std::move(found.folder);
+    fresh.name = std::move(found.name);
+  }
+
+  const bool open = fresh.state == TrustedFile::State::Open;
+  fresh.bytesHash = HashOf(bytes);
+  if (open && snapshot_ && snapshot_->state == fresh.state &&
+      snapshot_->bytesHash == fresh.bytesHash) {
+    // The same bytes again, as after the program's own write: nothing to parse.
+    fresh.broken = snapshot_->broken;
+    fresh.document = std::move(snapshot_->document);
+  } else if (open) {
+    auto parsed = ParseHive(bytes, rootName_);
+    fresh.broken = !parsed;
+    if (parsed) fresh.document = std::move(*parsed);
+  }
+  if (!snapshot_ || snapshot_->state != fresh.state) Tell(fresh.state);
+  snapshot_ = std::move(fresh);
+  return snapshot_->document;
 }
 
 long HiveFile::Update(const std::function<bool(HiveDocument&)>& change) {
-  if (const int error = MakeDirectories(FolderOf(path_), folderMode_)) return FromErrno(error);
-  Location hive;
-  if (const int error = Locate(path_, machineWide_, &hive)) return FromErrno(error);
-  if (!hive.access.MayChange()) return winerror::kAccessDenied;
+  const Base base = OpenBase(path_.base, HiveUse::Write, folderMode_);
+  if (base.error != 0) return FromErrno(base.error);
+  const ActingAccount acting(base.info.st_uid, base.info.st_gid);
+  if (acting.failed()) return winerror::kAccessDenied;
+  const auto find = [&] {
+    return FindTrustedFile(base.fd.get(), path_.below, machineWide_, HiveUse::Write, folderMode_,
+                           acting.uid());
+  };
+  const TrustedFile located = find();
+  if (const long error = FromState(located)) return error;
+  if (!located.access.MayChange()) return winerror::kAccessDenied;
   Descriptor lock;
-  if (const int error = LockHive(hive.path.string(), hive.access, newFileMode_, &lock)) {
+  if (const int error = LockHive(located.folder.get(), located.name, located.access, newFileMode_,
+                                 waits_, &lock)) {
     return FromErrno(error);
   }
 
-  std::string bytes;
-  struct stat old {};
-  Descriptor current;
-  if (const int error = OpenHive(hive, true, &current, &old)) return FromErrno(error);
-  if (const int error = ReadHive(current, bytes)) return FromErrno(error);
-  const bool exists = static_cast<bool>(current);
-  current = Descriptor();
+  // Another writer may have replaced the file while this one waited for the lock.
+  TrustedFile hive = find();
+  if (const long error = FromState(hive)) return error;
+  struct stat lockedFolder {};
+  struct stat folder {};
+  if (Status(located.folder.get(), &lockedFolder) != 0 || Status(hive.folder.get(), &folder) != 0 ||
+      !SameFile(lockedFolder, folder) || hive.name != located.name) {
+    return winerror::kCantWrite;
+  }
 
-  std::optional<HiveDocument> parsed = ParseHive(bytes, rootName_);
-  const bool broken = !parsed;
-  HiveDocument document = broken ? HiveDocument(rootName_) : std::move(*parsed);
+  const bool exists = hive.state == TrustedFile::State::Open;
+  std::string bytes;
+  HiveDocument document(rootName_);
+  bool broken = false;
+  if (snapshot_ && Describes(*snapshot_, hive) && !snapshot_->broken) {
+    document = snapshot_->document;
+  } else {
+    if (const int error = ReadHive(hive, bytes)) {
+      return error == EFBIG ? winerror::kFileTooLarge : FromErrno(error);
+    }
+    if (exists) {
+      auto parsed = ParseHive(bytes, rootName_);
+      broken = !parsed;
+      if (parsed) document = std::move(*parsed);
+    }
+  }
+  hive.file = Descriptor();
   if (!change(document)) return kErrorSuccess;
   const std::string text = FormatHive(document);
   if (text.size() > kHiveSizeLimit) return winerror::kFileTooLarge;
 
   RemoveStaleTemporaries(hive);
   if (broken) {
-    if (const int error = KeepAside(hive.path, bytes, old)) return FromErrno(error);
+    if (const int error = KeepAside(hive, bytes)) return FromErrno(error);
   }
+  ReplacementFile replacement(hive.folder.get(), hive.name);
+  if (replacement.failed() != 0) return FromErrno(replacement.failed());
+  int error = exists ? MatchHive(replacement.fd(), hive.info)
+                     : (::fchmod(replacement.fd(), newFileMode_) == 0 ? 0 : errno);
+  if (error == 0) error = replacement.Write(text);
+  const std::timespec writtenAt = CoarseNow();
+  if (error == 0) error = replacement.Commit();
+  if (error != 0) return FromErrno(error);
 
-  std::string temporary =
-      (fs::path(hive.folder) / (TemporaryPattern(hive.path) + "XXXXXX")).string();
-  Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!out) return FromErrno(errno);
-  int error = 0;
-  if (exists) {
-    error = MatchHive(out.get(), old);
-  } else {
-    error = hive.access.Adopt(out.get());
-    if (error == 0 && ::fchmod(out.get(), newFileMode_) != 0) error = errno;
+  struct stat written {};
+  Snapshot after(rootName_);
+  after.entry = EntryStamp();
+  after.folder = std::move(hive.folder);
+  after.name = std::move(hive.name);
+  after.readAt = writtenAt;
+  after.bytesHash = HashOf(text);
+  after.state = TrustedFile::State::Open;
+  after.replaceable = true;
+  after.document = std::move(document);
+  if (::fstatat(after.folder.get(), after.name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0) {
+    after.file = StampOf(written);
   }
-  if (error == 0) error = WriteAll(out.get(), text);
-  error = FinishFile(out, error);
-  if (error == 0 && ::rename(temporary.c_str(), hive.path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return FromErrno(error);
-  }
-  SyncFolder(hive.folder);
+  snapshot_ = std::move(after);
   return kErrorSuccess;
 }
 

@@ -15,6 +15,8 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+}  // namespace
+
 std::filesystem::path HomeFolder() {
   const std::string home = Environment("HOME");
   if (!home.empty()) return home;
@@ -23,8 +25,6 @@ std::filesystem::path HomeFolder() {
   }
   return "/";
 }
-
-}  // namespace
 
 std::filesystem::path MachineHivePath() {
   const std::string configured = Environment("TORVANE_MACHINE_HIVE");

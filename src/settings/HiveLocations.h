@@ -11,4 +11,7 @@ namespace torvane::settings {
 std::filesystem::path MachineHivePath();
 std::filesystem::path UserHivePath();
 
+// The user's home: $HOME, or the password database's entry when that is unset.
+std::filesystem::path HomeFolder();
+
 }  // namespace torvane::settings

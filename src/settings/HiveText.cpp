@@ -17,22 +17,24 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // regedit breaks long hex lines near 80 columns; so do we, so that the file stays readable.
 constexpr std::size_t kHexLineLimit = 76;
 
-bool IsBlank(char c) {
+// regedit's files space their lines with spaces and tabs only: a line's own break has been
+// taken off by then, and any other control character is damage, not a blank.
+bool IsSpaceOrTab(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+std::string_view SkipSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && IsSpaceOrTab(text.front())) text.remove_prefix(1);
   return text;
 }
 
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+std::string_view DropTrailingSpacesAndTabs(std::string_view text) {
+  while (!text.empty() && IsSpaceOrTab(text.back())) text.remove_suffix(1);
   return text;
 }
 
-std::string_view Trim(std::string_view text) {
-  return TrimRight(TrimLeft(text));
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+  return DropTrailingSpacesAndTabs(SkipSpacesAndTabs(text));
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -94,10 +96,10 @@ std::optional<std::string> ParseQuoted(std::string_view& text) {
 
 std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
   std::vector<std::uint8_t> bytes;
-  if (Trim(text).empty()) return bytes;
+  if (TrimSpacesAndTabs(text).empty()) return bytes;
   for (;;) {
     const std::size_t comma = text.find(',');
-    const std::string_view token = Trim(text.substr(0, comma));
+    const std::string_view token = TrimSpacesAndTabs(text.substr(0, comma));
     if (comma == std::string_view::npos) {
       if (token.empty() && !bytes.empty()) return bytes;
       const auto byte = ParseHexNumber(token, 2);
@@ -120,13 +122,13 @@ class Parser {
   std::optional<HiveDocument> Run() {
     bool seenHeader = false;
     for (next_ = 0; next_ < lines_.size();) {
-      const std::string_view line = TrimLeft(lines_[next_++]);
-      if (TrimRight(line).empty() || line.front() == ';') continue;
+      const std::string_view line = SkipSpacesAndTabs(lines_[next_++]);
+      if (DropTrailingSpacesAndTabs(line).empty() || line.front() == ';') continue;
       if (!seenHeader) {
-        if (TrimRight(line) != kHeader) return std::nullopt;
+        if (DropTrailingSpacesAndTabs(line) != kHeader) return std::nullopt;
         seenHeader = true;
       } else if (line.front() == '[') {
-        if (!Section(TrimRight(line))) return std::nullopt;
+        if (!Section(DropTrailingSpacesAndTabs(line))) return std::nullopt;
       } else if (line.front() == '"' || line.front() == '@') {
         if (!Value(line)) return std::nullopt;
       } else {
@@ -163,20 +165,20 @@ class Parser {
       if (!quoted || !IsStorableValueName(*quoted)) return false;
       name = std::move(*quoted);
     }
-    line = TrimLeft(line);
+    line = SkipSpacesAndTabs(line);
     if (line.empty() || line.front() != '=') return false;
-    line = TrimLeft(line.substr(1));
+    line = SkipSpacesAndTabs(line.substr(1));
 
     if (!line.empty() && line.front() == '"') {
       auto text = ParseQuoted(line);
-      if (!text || !Trim(line).empty()) return false;
+      if (!text || !TrimSpacesAndTabs(line).empty()) return false;
       std::vector<std::uint8_t> data(text->begin(), text->end());
       data.push_back(0);
       document_.SetValue(current_, name, kRegSz, std::move(data));
       return true;
     }
     if (StartsWithNoCase(line, "DWORD:")) {
-      const auto number = ParseHexNumber(Trim(line.substr(6)), 8);
+      const auto number = ParseHexNumber(TrimSpacesAndTabs(line.substr(6)), 8);
       if (!number) return false;
       std::vector<std::uint8_t> data(4);
       for (std::size_t i = 0; i < 4; ++i) data[i] = static_cast<std::uint8_t>(*number >> (8 * i));
@@ -205,12 +207,12 @@ class Parser {
   // Joins the lines that a trailing backslash carries on.
   std::string Continued(std::string_view first) {
     std::string joined;
-    std::string_view part = TrimRight(first);
+    std::string_view part = DropTrailingSpacesAndTabs(first);
     while (!part.empty() && part.back() == '\\') {
       part.remove_suffix(1);
       joined += part;
       if (next_ >= lines_.size()) return joined;
-      part = Trim(lines_[next_++]);
+      part = TrimSpacesAndTabs(lines_[next_++]);
     }
     joined += part;
     return joined;

@@ -64,10 +64,22 @@ int Descriptor::Close() {
   return result == 0 ? 0 : errno;
 }
 
-int OpenExisting(const std::string& path, bool write, Descriptor* out) {
-  const int access = write ? O_RDWR : O_RDONLY;
-  *out = Descriptor(::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  return *out ? 0 : errno;
+FolderListing::FolderListing(int folder) {
+  // The listing reads through a descriptor of its own, which closedir closes.
+  const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return;
+  listing_ = ::fdopendir(own);
+  if (listing_ == nullptr) ::close(own);
+}
+
+FolderListing::~FolderListing() {
+  if (listing_ != nullptr) ::closedir(listing_);
+}
+
+const char* FolderListing::Next() {
+  if (listing_ == nullptr) return nullptr;
+  const dirent* entry = ::readdir(listing_);
+  return entry == nullptr ? nullptr : entry->d_name;
 }
 
 int ReadAtMost(int fd, std::size_t limit, std::string& out) {

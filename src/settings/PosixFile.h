@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -11,7 +12,8 @@ namespace torvane::settings {
 // A file descriptor with one owner, closed on every way out.
 class Descriptor {
  public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
@@ -24,13 +26,24 @@ class Descriptor {
   int Close();
 
  private:
-  int fd_;
+  int fd_ = -1;
 };
 
-// Opens an existing file for reading (or, with `write`, for reading and writing) without
-// following a link in its last component and without blocking on a FIFO or a device: errno
-// on failure. What kind of file it is remains for the caller to check.
-int OpenExisting(const std::string& path, bool write, Descriptor* out);
+// The names in a folder, read through a handle of the listing's own that is closed on every
+// way out. Lists nothing when the folder cannot be listed.
+class FolderListing {
+ public:
+  explicit FolderListing(int folder);
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+  ~FolderListing();
+
+  // The next name, or nullptr after the last.
+  const char* Next();
+
+ private:
+  DIR* listing_ = nullptr;
+};
 
 // Reads the whole file, or fails with EFBIG when it holds more than `limit` bytes; nothing
 // past the limit is read.

@@ -9,11 +9,12 @@
 
 namespace torvane::settings {
 
-std::unique_ptr<RegistryApi> CreateSystemRegistry() {
+std::unique_ptr<RegistryApi> CreateSystemRegistry(
+    [[maybe_unused]] const std::function<void(const std::string&)>& notice) {
 #ifdef _WIN32
   return std::make_unique<Win32Registry>();
 #else
-  return std::make_unique<FileHive>(MachineHivePath(), UserHivePath());
+  return std::make_unique<FileHive>(MachineHivePath(), UserHivePath(), HomeFolder(), notice);
 #endif
 }
 

@@ -10,10 +10,10 @@ struct HKEY__;
 
 namespace torvane::settings {
 
-// The Windows registry through its ANSI functions, in its 32-bit view. Texts cross into the system's ANSI code
-// page here, so a character that the code page lacks does not survive a write. Key handles
-// are handed out as small numbers that stand for the system's HKEY values, which are wider
-// than 32 bits on 64-bit Windows.
+// The Windows registry through its ANSI functions, in its 32-bit view. Texts cross into the
+// system's ANSI code page here, so a character that the code page lacks does not survive a write.
+// Key handles are handed out as small numbers that stand for the system's HKEY values, which are
+// wider than 32 bits on 64-bit Windows.
 class Win32Registry final : public RegistryApi {
  public:
   Win32Registry() = default;

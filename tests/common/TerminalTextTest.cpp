@@ -19,6 +19,19 @@ TEST(TerminalTextTest, EscapesBellsEscapeSequencesAndC1Controls) {
             "a\\x07\\x1B[2J\\x09b\\x7F\\u009B31m");
 }
 
+TEST(TerminalTextTest, WritesOutCharactersThatChangeHowTheTextAroundThemShows) {
+  // A right-to-left override that would show "exe.txt" as "txt.exe", isolates, the line and
+  // paragraph separators, the byte order mark, a zero-width space, a soft hyphen and a tag.
+  EXPECT_EQ(EscapedForTerminal("a\u202Eexe.txt\u2066b\u2067c\u2068d\u2069e\u2028f\u2029g"
+                               "\uFEFFh\u200Bi\u00ADj\U000E0041k"),
+            "a\\u202Eexe.txt\\u2066b\\u2067c\\u2068d\\u2069e\\u2028f\\u2029g\\uFEFFh"
+            "\\u200Bi\\u00ADj\\U000E0041k");
+}
+
+TEST(TerminalTextTest, PassesBytesThatAreNotUtf8) {
+  EXPECT_EQ(EscapedForTerminal("caf\xE9 \xE2\x80"), "caf\xE9 \xE2\x80");
+}
+
 TEST(TerminalTextTest, LeavesPrintableTextAlone) {
   const std::string text = "Copia de base de datos exitosa: D:\\Copias\\ año ñ € \xC2\xA0 fin";
   EXPECT_EQ(EscapedForTerminal(text), text);

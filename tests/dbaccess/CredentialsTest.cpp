@@ -215,6 +215,33 @@ TEST_F(CredentialsFileTest, AMissingFileIsRefusedNotIgnored) {
   }
 }
 
+// A few lines are all a credentials file holds; one far larger is refused before it is read,
+// with a sentence that says why, so that a wrong path costs neither time nor memory.
+TEST_F(CredentialsFileTest, AFileLargerThanTheLimitIsRefusedWithASentence) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  std::string atLimit = kBoth;
+  while (atLimit.size() + 1024 < kLimit) atLimit += "; " + std::string(1021, '-') + "\n";
+  atLimit += "; " + std::string(kLimit - atLimit.size() - 3, '-') + "\n";
+  ASSERT_EQ(atLimit.size(), kLimit);
+  // Bytes as they are: a text stream on Windows would make each line feed two.
+  const auto writeBytes = [&](const std::string& content, const char* name) {
+    const std::string path = Write("", kOwner, name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  };
+  const std::string accepted = writeBytes(atLimit, "limit.ini");
+  EXPECT_EQ(LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", accepted}})).primary.user, "admin");
+
+  const std::string path = writeBytes(atLimit + "\n", "over.ini");
+  try {
+    LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}}));
+    FAIL() << "accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kCredentialsTooLarge);
+    EXPECT_EQ(failure.description(), std::string(kCredentialsTooLargeText) + path + ".");
+  }
+}
+
 TEST_F(CredentialsFileTest, ADirectoryIsNoCredentialsFile) {
   EXPECT_THROW(ReadCredentialsFile(directory_.string()), Failure);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,29 @@ namespace {
 
 using support::StandinOptions;
 using support::StandinProcess;
+
+// A connection to the stand-in through the FreeTDS driver, with the encryption settings as
+// an operator writes them.
+std::unique_ptr<OdbcConnection> ConnectionTo(const StandinProcess& standin,
+                                             const EncryptionTexts& texts) {
+  OdbcSettings settings;
+  settings.driver = "FreeTDS";
+  settings.encryption = [texts] { return texts; };
+  auto connection = std::make_unique<OdbcConnection>(settings);
+  connection->SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
+                                  ";UID=sa;PWD=Clave-sa-1;");
+  return connection;
+}
+
+// Opens it: the failure, or none.
+std::optional<Failure> OpenFailure(OdbcConnection& connection) {
+  try {
+    connection.Open();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
 
 struct SettingCase {
   std::string setting;  // TORVANE_ENCRYPT
@@ -39,29 +63,22 @@ TEST_P(EncryptionSettingTest, ConnectsWhereTheServerCanAndSaysWhyWhereItCannot) 
   StandinOptions options;
   options.encryption = c.server;
   const StandinProcess standin(options);
-  OdbcSettings settings;
-  settings.driver = "FreeTDS";
-  settings.encryption = [&] { return EncryptionTexts{c.setting, std::nullopt, std::nullopt}; };
-  OdbcConnection connection(settings);
-  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
-                                 ";UID=sa;PWD=Clave-sa-1;");
-  try {
-    connection.Open();
-    EXPECT_TRUE(c.connects);
-  } catch (const Failure& failure) {
-    EXPECT_FALSE(c.connects) << failure.description();
-    EXPECT_EQ(failure.description().rfind(
+  const auto connection = ConnectionTo(standin, {c.setting, std::nullopt, std::nullopt});
+  if (const auto failure = OpenFailure(*connection)) {
+    EXPECT_FALSE(c.connects) << failure->description();
+    EXPECT_EQ(failure->description().rfind(
                   std::string(kEncryptionFailedText) + "TORVANE_ENCRYPT=" + c.setting, 0),
               0u)
-        << failure.description();
+        << failure->description();
     EXPECT_TRUE(standin.events("login").empty());
     return;
   }
+  EXPECT_TRUE(c.connects);
   const auto logins = standin.events("login");
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].value("protection", ""), c.protection);
   EXPECT_EQ(logins[0].value("encrypted", false), c.protection != "none");
-  EXPECT_NO_THROW(connection.Execute("sp_databases"));
+  EXPECT_NO_THROW(connection->Execute("sp_databases"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EncryptionSettingTest,
@@ -80,18 +97,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, EncryptionSettingTest,
 // refused with a sentence before anything is sent, never silently skipped.
 TEST(CertificateCheckTest, IsRefusedWithASentenceWhereTheDriverCannotCheck) {
   const StandinProcess standin;
-  OdbcSettings settings;
-  settings.driver = "FreeTDS";
-  settings.encryption = [] { return EncryptionTexts{std::nullopt, "no", std::nullopt}; };
-  OdbcConnection connection(settings);
-  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
-                                 ";UID=sa;PWD=Clave-sa-1;");
-  try {
-    connection.Open();
-    FAIL() << "connected without the check";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.description(), kFreeTdsCheckUnavailableText);
-  }
+  const auto connection = ConnectionTo(standin, {std::nullopt, "no", std::nullopt});
+  const auto failure = OpenFailure(*connection);
+  ASSERT_TRUE(failure.has_value()) << "connected without the check";
+  EXPECT_EQ(failure->description(), kFreeTdsCheckUnavailableText);
   EXPECT_TRUE(standin.events("connect").empty());
 }
 #else
@@ -148,29 +157,20 @@ TEST_P(CertificateCheckTest, LogsInOnlyToTheServerThatTheCheckAccepts) {
   options.tlsCertificate = *folder_ / (stem + ".pem");
   options.tlsKey = *folder_ / (stem + ".key");
   const StandinProcess standin(options);
-  OdbcSettings settings;
-  settings.driver = "FreeTDS";
-  const std::string caFile = (*folder_ / "ca.pem").string();
-  settings.encryption = [&] {
-    return EncryptionTexts{c.mode, c.trust,
-                           c.namesCaFile ? std::optional<std::string>(caFile) : std::nullopt};
-  };
-  OdbcConnection connection(settings);
-  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
-                                 ";Database=Torvane2k;UID=sa;PWD=Clave-sa-1;");
-  try {
-    connection.Open();
-    EXPECT_TRUE(c.connects);
-  } catch (const Failure& failure) {
-    EXPECT_FALSE(c.connects) << failure.description();
-    EXPECT_TRUE(IsEncryptionRefusal(failure)) << failure.description();
+  const std::optional<std::string> caFile =
+      c.namesCaFile ? std::optional<std::string>((*folder_ / "ca.pem").string()) : std::nullopt;
+  const auto connection = ConnectionTo(standin, {c.mode, c.trust, caFile});
+  if (const auto failure = OpenFailure(*connection)) {
+    EXPECT_FALSE(c.connects) << failure->description();
+    EXPECT_TRUE(IsEncryptionRefusal(*failure)) << failure->description();
     EXPECT_TRUE(standin.events("login").empty());
     return;
   }
+  EXPECT_TRUE(c.connects);
   const auto logins = standin.events("login");
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].value("protection", ""), "everything");
-  EXPECT_NO_THROW(connection.Execute("sp_databases"));
+  EXPECT_NO_THROW(connection->Execute("sp_databases"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,13 +201,7 @@ TEST(CertificateCheckFilesTest, LeavesNoConfigurationBehind) {
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   const StandinProcess standin;
-  OdbcSettings settings;
-  settings.driver = "FreeTDS";
-  settings.encryption = [] { return EncryptionTexts{std::nullopt, "no", std::nullopt}; };
-  OdbcConnection connection(settings);
-  connection.SetConnectionString("Provider=SQLOLEDB;Server=" + standin.serverAddress() +
-                                 ";UID=sa;PWD=Clave-sa-1;");
-  EXPECT_THROW(connection.Open(), Failure);
+  EXPECT_TRUE(OpenFailure(*ConnectionTo(standin, {std::nullopt, "no", std::nullopt})));
   ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(std::getenv("FREETDSCONF") == nullptr, previous == nullptr);
   EXPECT_TRUE(std::filesystem::is_empty(runtime));

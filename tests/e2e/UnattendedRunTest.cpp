@@ -591,6 +591,22 @@ TEST_F(UnattendedRun, ControlCharactersFromTheServerAreShownEscaped) {
             "FreeTDS, SQL Server\n");
 }
 
+// The same for the characters that change how the text around them shows: the report cannot
+// be made to read backwards, or to break its line where the terminal or the journal sees none.
+TEST_F(UnattendedRun, FormatCharactersFromTheServerAreShownEscaped) {
+  Store(standin.serverAddress(), "Torv\u202Etxt.exe\u2066x\u2069\u2028\uFEFF\u200B", Destination());
+
+  const ProgramResult result =
+      RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"}, Environment());
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "<3>torvane-copia: Se obtuvo el siguiente error: \n"
+            "<3>Cannot open database \"Torv\\u202Etxt.exe\\u2066x\\u2069\\u2028\\uFEFF"
+            "\\u200B\" requested by the login. The login failed. (4060)\n"
+            "<3>FreeTDS, SQL Server\n");
+}
+
 TEST_F(UnattendedRun, TheWordWithASecondArgumentIsAnInteractiveStart) {
   Store(standin.serverAddress(), "Torvane2k", Destination());
 

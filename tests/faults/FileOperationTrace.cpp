@@ -81,17 +81,32 @@ std::optional<TracedCall> ParseCall(const std::string& line) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return std::nullopt;
   }
   call.result = line.substr(end + 4);
-  std::size_t at = open + 1;
-  while (at < end && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
-  if (at > open + 1 && line[at] == '<') {
-    const std::size_t close = line.find('>', at);
-    call.descriptor = line.substr(at + 1, close - at - 1);
-    at = close;
-  }
-  for (; at < end; ++at) {
-    if (line[at] == '"') {
-      call.strings.push_back(Unquote(line, at));
+  // The *at calls name a file by a folder's descriptor and a name relative to it: such a name
+  // is joined to the folder's path.
+  const bool relativeToFolders = call.name.ends_with("at") || call.name.ends_with("at2");
+  std::optional<fs::path> folder;
+  for (std::size_t at = open + 1; at < end; ++at) {
+    const bool argumentStart = line[at - 1] == '(' || line[at - 1] == ' ';
+    if (argumentStart && std::isdigit(static_cast<unsigned char>(line[at]))) {
+      std::size_t digits = at;
+      while (digits < end && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+      if (line[digits] != '<') continue;
+      const std::size_t close = line.find('>', digits);
+      const fs::path descriptor = line.substr(digits + 1, close - digits - 1);
+      if (at == open + 1) call.descriptor = descriptor;
+      folder = descriptor;
+      at = close;
+    } else if (line[at] == '"') {
+      std::string text = Unquote(line, at);
       --at;
+      if (relativeToFolders && folder && !text.empty() && text.front() != '/') {
+        text = (*folder / text).string();
+      }
+      call.strings.push_back(std::move(text));
+      folder.reset();
+    } else if (line[at] == ',' && line[at - 1] != '>') {
+      // A folder's descriptor names the folder of the argument right after it only.
+      folder.reset();
     }
   }
   return call;

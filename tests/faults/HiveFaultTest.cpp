@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,7 +16,10 @@
 
 #include "FileOperationTrace.h"
 #include "UnattendedProgram.h"
+#include "settings/HiveText.h"
+#include "settings/SettingsMessages.h"
 #include "support/BackupFiles.h"
+#include "support/FileOpenCounter.h"
 #include "support/ForkedChild.h"
 #include "support/StandinProcess.h"
 
@@ -162,6 +166,24 @@ TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
   EXPECT_TRUE(standin.events("login").empty()) << "no login after the failed save";
   EXPECT_EQ(ReadFile(machineHive), machineBefore);
   EXPECT_EQ(ReadFile(userHive), userBefore);
+}
+
+// A nightly run stores again exactly the values it read: each hive is opened once, for the
+// values it reads, and neither is locked nor rewritten after the backup.
+class HiveReadTest : public HiveFaultTest {};
+
+TEST_F(HiveReadTest, ARunThatStoresWhatItReadOpensEachHiveOnceAndLocksNothing) {
+  for (const fs::path& hive : {machineHive, userHive}) fs::remove(hive.string() + ".lock");
+  support::FileOpenCounter machineOpens(temp / "machine");
+  support::FileOpenCounter userOpens(temp / "user");
+
+  const ProgramOutcome outcome = RunProgram(Launch());
+
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  EXPECT_EQ(machineOpens.Opens(), (std::map<std::string, int>{{"machine.reg", 1}}));
+  EXPECT_EQ(userOpens.Opens(), (std::map<std::string, int>{{"user.reg", 1}}));
+  EXPECT_THAT(ReadFile(machineHive), HasSubstr(kUntouchedMark));
 }
 
 fs::path RealPath(const fs::path& path) {
@@ -353,6 +375,50 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedHive{"MachineOtherRoot", true, kUserCutShort + "\"\n"},
                     DamagedHive{"UserCutShort", false, kUserCutShort},
                     DamagedHive{"UserNoHeader", false, "[HKEY_CURRENT_USER\\Software]\n"}),
+    [](const auto& test) { return test.param.name; });
+
+struct UnreadHive {
+  std::string name;
+  // Makes the machine hive one that is not read; gives the sentence that says why.
+  std::function<std::string(const fs::path& hive)> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreadHive& c) {
+  return out << c.name;
+}
+
+class UnreadHiveTest : public HiveFaultTest, public testing::WithParamInterface<UnreadHive> {};
+
+// A machine hive that is not read for a reason of its own (not damage) is named on standard
+// error with that reason, before the run says what it lacks, and is left as it is.
+TEST_P(UnreadHiveTest, IsNamedWithItsReasonAndLeftAsItIs) {
+  const std::string reason = GetParam().make(machineHive);
+  const std::string before = ReadFile(machineHive);
+
+  const ProgramOutcome outcome = RunProgram(Launch());
+
+  EXPECT_EQ(outcome.exitStatus, 2) << outcome.err;
+  EXPECT_EQ(MessageCount(outcome.err), 2) << outcome.err;
+  EXPECT_THAT(outcome.err, StartsWith("torvane-copia: " + reason + machineHive.string() + ".\n"));
+  EXPECT_THAT(outcome.err, HasSubstr(kIncomplete));
+  EXPECT_EQ(ReadFile(machineHive), before);
+  EXPECT_TRUE(standin.events("login").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, UnreadHiveTest,
+    testing::Values(UnreadHive{"LargerThanTheLimit",
+                               [](const fs::path& hive) {
+                                 WriteFile(hive, ReadFile(hive) +
+                                                     std::string(settings::kHiveSizeLimit, ';'));
+                                 return std::string(settings::kHiveTooLarge);
+                               }},
+                    UnreadHive{"WritableByItsGroup",
+                               [](const fs::path& hive) {
+                                 fs::permissions(hive, fs::perms::group_write,
+                                                 fs::perm_options::add);
+                                 return std::string(settings::kHiveWritableByOthers);
+                               }}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -19,12 +19,17 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HiveFixture.h"
+#include "common/Failure.h"
+#include "settings/HiveLock.h"
 #include "settings/HiveText.h"
 #include "settings/RegistryErrors.h"
+#include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
+#include "support/FileOpenCounter.h"
 #include "support/ForkedChild.h"
 
 namespace torvane::settings {
@@ -164,7 +169,8 @@ ino_t Inode(const fs::path& path) {
 }
 
 // A run stores again the values it read at its start: the same name, type and data leave the
-// file as it is, not even rewritten (every save makes a new file), while any difference saves.
+// file as it is, not even rewritten (every save makes a new file) nor locked, while any
+// difference saves.
 TEST_F(FileHiveStore, OnlyAChangedValueRewritesTheFile) {
   const modRegistro registro(hive_, kLocale);
   registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SERVIDOR");
@@ -175,19 +181,73 @@ TEST_F(FileHiveStore, OnlyAChangedValueRewritesTheFile) {
     const char* value;
     bool saves;
   };
+  const fs::path lock = machinePath_.string() + ".lock";
   for (const Write& write : {Write{"ADOServer", "SERVIDOR", false}, Write{"Puerto", "1433", false},
                              Write{"ADOServer", "OTRO", true}, Write{"Puerto", "1434", true},
                              Write{"Puerto", "x1434", true}, Write{"adoserver", "OTRO", true}}) {
     const std::string text = MachineText();
     const ino_t inode = Inode(machinePath_);
+    fs::remove(lock);
     registro.EscribirValor(kHkeyLocalMachine, kKey, write.name, write.value);
     EXPECT_EQ(Inode(machinePath_) != inode, write.saves) << write.name << " = " << write.value;
+    EXPECT_EQ(fs::exists(lock), write.saves)
+        << write.name << " = " << write.value << ": locked only to be written";
     if (!write.saves) {
       EXPECT_EQ(MachineText(), text) << write.name << " = " << write.value;
     }
   }
   EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "ADOServer")), "OTRO");
   EXPECT_EQ(ToText(registro.LeerValor(kHkeyLocalMachine, kKey, "Puerto")), "x1434");
+}
+
+std::string Read(FileHive& hive, const std::string& name) {
+  return ToText(modRegistro(hive, kLocale).LeerValor(kHkeyLocalMachine, kKey, name));
+}
+
+// Until the clock that stamps files has passed the file's last change, a change within the
+// same tick would leave its status as it was: a reader reads such a file again each time.
+void WaitUntilTheFileClockHasPassed(const fs::path& path) {
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > info.st_ctim.tv_sec ||
+        (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec)) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A run reads its values one by one, each through its own key handle: the hive is opened and
+// parsed for the first, and again only when another process changed it, even within the same
+// tick of the file clock and without changing its size.
+TEST_F(FileHiveStore, AHiveIsReadOnceAndAgainOnlyWhenItChanged) {
+  const modRegistro registro(hive_, kLocale);
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV1");
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADODataSource", "Base");
+  WaitUntilTheFileClockHasPassed(machinePath_);
+  FileHive reader(machinePath_, userPath_);
+  support::FileOpenCounter counter(folder_.path());
+
+  ASSERT_EQ(Read(reader, "ADOServer"), "SRV1");
+  const int firstRead = counter.Opens()["machine.reg"];
+  EXPECT_GT(firstRead, 0);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(Read(reader, i % 2 == 0 ? "ADODataSource" : "ADOServer"),
+              i % 2 == 0 ? "Base" : "SRV1");
+    ASSERT_TRUE(modRegistro(reader, kLocale).ExisteClave(kHkeyLocalMachine, kKey));
+  }
+  EXPECT_EQ(counter.Opens()["machine.reg"], firstRead) << "opened again for an unchanged file";
+
+  registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV2");
+  EXPECT_EQ(Read(reader, "ADOServer"), "SRV2") << "a replacement by another writer";
+  std::string text = MachineText();
+  text.replace(text.find("SRV2"), 4, "SRV3");
+  PlantMachine(text);
+  EXPECT_EQ(Read(reader, "ADOServer"), "SRV3") << "an edit in place of the same size";
+  EXPECT_GT(counter.Opens()["machine.reg"], firstRead);
 }
 
 TEST_F(FileHiveStore, UnparsableHiveIsKeptAsideBeforeTheNextWrite) {
@@ -525,6 +585,61 @@ TEST_F(FileHiveStore, ARewrittenHiveKeepsItsModeAndOwner) {
   EXPECT_EQ(info.st_gid, root ? kNobody : ::getegid());
 }
 
+// An account's hive whose group is one that the account is not in (root gave it that group)
+// cannot keep it when the account rewrites it: the group then gets nothing, not the account's
+// own group the hive's rights. The same holds for root writing in that account's folder, with
+// the account's rights.
+class GroupThatCannotBeKeptTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GroupThatCannotBeKeptTest, GivesTheGroupNothing) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to give an account's hive a group that the account is not in "
+                    "and to write as that account";
+  }
+  const bool asTheAccount = GetParam();
+  const testing::TempFolder folder;
+  const fs::path hivePath = folder / "machine.reg";
+  ASSERT_EQ(::chown(folder.path().c_str(), kNobody, kNobody), 0);
+  {
+    FileHive hive(hivePath, folder / "user.reg");
+    modRegistro(hive, kLocale).EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  }
+  ASSERT_EQ(::chown(hivePath.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(::chmod(hivePath.c_str(), 0640), 0);
+
+  const auto write = [&] {
+    FileHive hive(hivePath, folder / "user.reg");
+    modRegistro(hive, kLocale).EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "despues");
+    return 0;
+  };
+  if (asTheAccount) {
+    const int status = InChild([&] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        return 90;
+      }
+      if (::access(folder.path().c_str(), W_OK | X_OK) != 0) return 91;
+      return write();
+    });
+    if (status == 91) GTEST_SKIP() << "nobody cannot reach " << folder.path();
+    ASSERT_EQ(status, 0);
+  } else {
+    write();
+  }
+
+  FileHive hive(hivePath, folder / "user.reg");
+  EXPECT_EQ(ToText(modRegistro(hive, kLocale).LeerValor(kHkeyLocalMachine, kKey, "ADOServer")),
+            "despues");
+  struct stat info {};
+  ASSERT_EQ(::stat(hivePath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << "group " << info.st_gid;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, GroupThatCannotBeKeptTest, ::testing::Bool(),
+                         [](const auto& test) {
+                           return test.param ? "TheAccountItself" : "RootInTheAccountsFolder";
+                         });
+
 // In a folder whose group every new file takes (set-group-ID), the copy of a damaged hive
 // must not give that group what the hive gave only its own.
 TEST_F(FileHiveStore, TheKeptAsideCopyGivesNoMoreAccessThanTheHive) {
@@ -571,31 +686,53 @@ TEST_F(FileHiveStore, StaleTemporariesAreRemovedAtTheNextSave) {
 }
 
 // While another process holds the lock, a write waits a bounded time, then fails as a
-// refused write does, its hive untouched.
-TEST_F(FileHiveStore, AWriteGivesUpOnALockHeldTooLong) {
+// refused write does, its hive untouched; the run's further writes, to either hive, do not
+// wait again for a lock that is still taken.
+TEST_F(FileHiveStore, AWriteGivesUpOnALockHeldTooLongAndTheRunWaitsOnce) {
   const modRegistro registro(hive_, kLocale);
   registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "antes");
+  UserSettings(hive_).SaveSetting("torvane-copia", "Configuracion", "Destino", "/antes/");
   const std::string before = MachineText();
-  const int lock = ::open((machinePath_.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const std::string userBefore = UserText();
+  const auto held = [](const fs::path& hive) {
+    const int lock = ::open((hive.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX), 0);
+    return lock;
+  };
+  const int machineLock = held(machinePath_);
+  const int userLock = held(userPath_);
 
   const int status = InChild([&] {
     ::alarm(kHangSeconds);
     FileHive own(machinePath_, userPath_);
+    const auto start = std::chrono::steady_clock::now();
     RegistryHandle key = 0;
     if (own.RegOpenKey(kHkeyLocalMachine, kKey, &key) != kErrorSuccess) return 1;
-    const std::string value = "despues";
-    const long code = own.RegSetValueEx(key, "ADOServer", kRegSz,
-                                        reinterpret_cast<const std::uint8_t*>(value.c_str()),
-                                        static_cast<std::uint32_t>(value.size() + 1));
-    return code == winerror::kLockViolation ? 0 : 2;
+    for (const std::string name : {"ADOProvider", "ADODataSource", "ADOServer"}) {
+      const std::string value = "despues";
+      const long code =
+          own.RegSetValueEx(key, name, kRegSz, reinterpret_cast<const std::uint8_t*>(value.c_str()),
+                            static_cast<std::uint32_t>(value.size() + 1));
+      if (code != winerror::kLockViolation) return 2;
+    }
+    try {
+      UserSettings(own).SaveSetting("torvane-copia", "Configuracion", "Destino", "/despues/");
+      return 3;
+    } catch (const Failure& failure) {
+      if (failure.number() != winerror::kLockViolation) return 4;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    return waited >= kHiveLockWait && waited < 2 * kHiveLockWait ? 0 : 5;
   });
-  ::close(lock);
+  ::close(machineLock);
+  ::close(userLock);
 
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 0) << "2: not refused; 5: waited " << (status == 5 ? "more than once" : "");
   EXPECT_EQ(MachineText(), before);
-  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
+  EXPECT_EQ(UserText(), userBefore);
+  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock",
+                                                            "user.reg", "user.reg.lock"}));
 }
 
 // A hive past the size limit reads as empty and is never written: the write fails with its own
@@ -611,7 +748,7 @@ TEST_F(FileHiveStore, AHiveLargerThanTheLimitIsRefusedWithItsOwnCode) {
   EXPECT_EQ(hive_.RegCreateKey(kHkeyLocalMachine, "Software\\Nueva", &key),
             winerror::kFileTooLarge);
   EXPECT_EQ(MachineText(), text);
-  EXPECT_EQ(Listing(folder_.path()), (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
+  EXPECT_EQ(Listing(folder_.path()), std::set<std::string>{"machine.reg"}) << "not even locked";
 }
 
 }  // namespace
