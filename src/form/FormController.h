@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ class FormController final : public startup::StartupHost,
   void Form_Load();
   // Shows what a start-up on another face left, instead of running Form_Load again.
   void TakeOver(const DialogState& loaded);
-  // What this form holds, for another face to take over.
+  // What this form holds, for another face to take over, with the answers of the server
+  // discovery that an unseen face kept waiting collected first.
   DialogState State();
 
   // The handlers of the controls' events; no failure leaves them.
@@ -108,6 +110,8 @@ class FormController final : public startup::StartupHost,
   void AppendServerItems(const std::vector<std::string>& names) override {
     view_.AppendListItems(Control::cboServidor, names);
   }
+  void ReceiveServers(discovery::PendingServerList servers) override;
+  void CollectServers();
 
   // FolderChooserHost
   void SendTab() override { view_.SendTab(); }
@@ -139,6 +143,8 @@ class FormController final : public startup::StartupHost,
   // What State() hands over of the controls the view is only told about.
   bool servidorLabelEnabled_ = true;
   bool servidorEnabled_ = true;
+  // The enumeration whose answers an unseen face has not collected yet.
+  std::optional<discovery::PendingServerList> pendingServers_;
 };
 
 }  // namespace torvane::form
