@@ -14,6 +14,7 @@
 #include "common/Failure.h"
 #include "common/StandardError.h"
 #include "common/Watchdog.h"
+#include "discovery/SsrpSettings.h"
 #include "startup/ArgumentText.h"
 #include "startup/InformationRequest.h"
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   const bool automatica = startup::IsEjecucionAutomatica(argumentText);
   if (!automatica && !displayNamed) return CannotRun(applicationName, app::kNoDisplay);
 
+  if (const auto warning = discovery::SsrpSettingsWarning()) {
+    WriteToStandardError(applicationName, *warning, MessageIcon::Warning);
+  }
   app::SystemServices systemServices;
   const form::DialogServices services =
       systemServices.For(applicationName, TORVANE_APPLICATION_TITLE, argumentText);

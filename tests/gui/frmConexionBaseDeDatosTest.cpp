@@ -750,7 +750,8 @@ class frmConexionBaseDeDatosTest : public QObject {
     const QString expected =
         fails ? QString::fromStdString(torvane::backup::ErrorReportText(refused)).remove('\r')
               : QString(torvane::backup::kBackupSucceeded);
-    QCOMPARE(box.text, expected);
+    // The report's three lines; the hint that follows them has tests of its own.
+    QCOMPARE(box.text.section('\n', 0, 2), expected);
     QCOMPARE(fixture.StoredDestination(), std::string("/srv/copias/"));
     QCOMPARE(fixture.Stored("ADOServer"), fails ? std::string("SRV1") : std::string("SRV9"));
   }
