@@ -13,8 +13,9 @@ namespace torvane::app {
 
 namespace {
 
-dbaccess::OdbcSettings ConnectionSettings() {
+dbaccess::OdbcSettings ConnectionSettings(CredentialsReading& credentials) {
   dbaccess::OdbcSettings settings = dbaccess::OdbcSettings::FromEnvironment();
+  settings.encryption = [&credentials] { return credentials.Encryption(); };
   settings.hangReport = StandardErrorHangReport();
   return settings;
 }
@@ -28,7 +29,7 @@ SystemServices::SystemServices()
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),
-      connections_(ConnectionSettings()),
+      connections_(ConnectionSettings(credentials_)),
       applications_(discovery::MakeSystemApplicationFactory()) {}
 
 form::DialogServices SystemServices::For(const std::string& applicationName,
@@ -38,7 +39,7 @@ form::DialogServices SystemServices::For(const std::string& applicationName,
                               userSettings_,
                               connections_,
                               clock_,
-                              [] { return dbaccess::LoadLogins(); },
+                              [this] { return credentials_.Read(); },
                               *applications_,
                               applicationName,
                               applicationTitle,

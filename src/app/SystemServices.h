@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CredentialsReading.h"
 #include "backup/SystemClock.h"
 #include "dbaccess/OdbcConnectionFactory.h"
 #include "discovery/ServerDiscovery.h"
@@ -35,6 +36,7 @@ class SystemServices {
   settings::NumberLocale locale_;
   settings::modRegistro registro_;
   settings::UserSettings userSettings_;
+  CredentialsReading credentials_;  // before the connections, which take from it
   dbaccess::OdbcConnectionFactory connections_;
   backup::SystemClock clock_;
   std::unique_ptr<discovery::ApplicationFactory> applications_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backup/BackupHost.h"
+#include "backup/BackupRun.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/ServerDiscovery.h"
@@ -42,6 +43,9 @@ class FormController final : public startup::StartupHost,
   // What this form holds, for another face to take over, with the answers of the server
   // discovery that an unseen face kept waiting collected first.
   DialogState State();
+  // Collects those answers into the server list: a face that is shown only after Form_Load
+  // calls it before it appears.
+  void CollectServers();
 
   // The handlers of the controls' events; no failure leaves them.
   void cboProviders_Click();
@@ -111,7 +115,6 @@ class FormController final : public startup::StartupHost,
     view_.AppendListItems(Control::cboServidor, names);
   }
   void ReceiveServers(discovery::PendingServerList servers) override;
-  void CollectServers();
 
   // FolderChooserHost
   void SendTab() override { view_.SendTab(); }
@@ -134,6 +137,8 @@ class FormController final : public startup::StartupHost,
   bool programEnded_ = false;
   int exitStatus_ = 0;
   bool failureReported_ = false;
+  // The backup that cmdAceptar_Click runs, which Cancelar stops while it runs.
+  backup::BackupRun* running_ = nullptr;
   // Counts the backups whose progress ended, so that a figure still queued for the window's
   // thread when its backup ended is not shown after the end.
   std::atomic<int> progressEnded_ = 0;

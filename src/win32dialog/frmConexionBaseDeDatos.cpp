@@ -351,12 +351,17 @@ void frmConexionBaseDeDatos::Close() {
 }
 
 int frmConexionBaseDeDatos::Run() {
+  controller_.CollectServers();
   ShowWindow(window_, SW_SHOWDEFAULT);
   UpdateWindow(window_);
   SetFocus(Control(kIdProviders));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   return controller_.FailureReported() ? kExitBackupFailed : static_cast<int>(message.wParam);
+}
+
+bool frmConexionBaseDeDatos::Seen() const {
+  return IsWindowVisible(window_) != FALSE;
 }
 
 void frmConexionBaseDeDatos::Dispatch(MSG& message) {
@@ -388,13 +393,23 @@ void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement
       continue;
     }
     if (message.hwnd == window && message.message == kStatementEndedMessage) break;
-    if (IsInput(message.message)) continue;
+    if (IsInput(message.message) && !IsCancel(message)) continue;
     Dispatch(message);
   }
   worker.join();
   statementRunning_ = false;
   if (quit) PostQuitMessage(*quit);
   if (failure) std::rethrow_exception(failure);
+}
+
+// Esc, which the dialog manager makes Cancelar's command, and the mouse on Cancelar itself.
+bool frmConexionBaseDeDatos::IsCancel(const MSG& message) const {
+  if (message.message == WM_KEYDOWN || message.message == WM_KEYUP) {
+    return message.wParam == VK_ESCAPE;
+  }
+  return message.hwnd == Control(kIdCancel) &&
+         (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP ||
+          message.message == WM_MOUSEMOVE);
 }
 
 void frmConexionBaseDeDatos::PostToWindow(std::function<void()> task) {
