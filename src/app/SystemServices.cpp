@@ -1,6 +1,7 @@
 #include "app/SystemServices.h"
 
-#include "app/RunWatchdog.h"
+#include <utility>
+
 #include "common/ApplicationName.h"
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
@@ -13,22 +14,22 @@ namespace torvane::app {
 
 namespace {
 
-dbaccess::OdbcSettings ConnectionSettings() {
+dbaccess::OdbcSettings ConnectionSettings(HangReport hangReport) {
   dbaccess::OdbcSettings settings = dbaccess::OdbcSettings::FromEnvironment();
-  settings.hangReport = StandardErrorHangReport();
+  settings.hangReport = std::move(hangReport);
   return settings;
 }
 
 }  // namespace
 
-SystemServices::SystemServices()
+SystemServices::SystemServices(HangReport hangReport)
     : registry_(settings::CreateSystemRegistry([](const std::string& notice) {
         WriteToStandardError(ApplicationName(), notice, MessageIcon::Warning);
       })),
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),
-      connections_(ConnectionSettings()),
+      connections_(ConnectionSettings(std::move(hangReport))),
       applications_(discovery::MakeSystemApplicationFactory()) {}
 
 form::DialogServices SystemServices::For(const std::string& applicationName,
