@@ -1,13 +1,12 @@
 // The unattended backup end to end against FreeTDS's bsqldb on the same stand-in server: the
 // same logins, the same BACKUP statement; and the peak memory of the unattended run.
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,6 +43,8 @@ struct Workload {
   const char* name;
   int backupDelayMs;
   bool primaryRefused;
+  // Server discovery's quiet time; none: the default settings, as an operator has them.
+  std::optional<int> quietMs = std::nullopt;
   // Names that server discovery finds at start-up; 0: the stand-in's one server.
   int discoveredNames = 0;
 };
@@ -76,9 +77,6 @@ class BackupBench {
  public:
   BackupBench(const Workload& workload, std::string program)
       : workload_(workload), standin_(Options(workload)), program_(std::move(program)) {
-    // A forked child's peak memory counts the pages it shares with this process until it
-    // execs: the heap that the configuration of thousands of names took goes back first.
-    malloc_trim(0);
     fs::create_directories(hives_);
     torvane::settings::FileHive hive(hives_ / "machine.reg", hives_ / "user.reg");
     const torvane::settings::NumberLocale locale;
@@ -95,6 +93,28 @@ class BackupBench {
   }
 
   ChildResult RunOurs() const {
+    const ChildCommand command = OurCommand();
+    const ChildResult result = RunChild(command);
+    ExpectOneBackup(standin_.backupFolder(), "torvane-copia", result, command.errorFile);
+    return result;
+  }
+
+  ChildResult RunOursForMemory() const {
+    const ChildCommand command = OurCommand();
+    const ChildResult result = RunChildForMemory(command, TORVANE_MEMORY_LAUNCHER_PATH);
+    ExpectOneBackup(standin_.backupFolder(), "torvane-copia", result, command.errorFile);
+    return result;
+  }
+
+  ChildResult RunPeerForMemory() const {
+    const ChildCommand command = BsqldbCommand("sa", kPrimaryPassword, Statement());
+    const ChildResult result = RunChildForMemory(command, TORVANE_MEMORY_LAUNCHER_PATH);
+    ExpectOneBackup(standin_.backupFolder(), "bsqldb", result, ErrorFile());
+    return result;
+  }
+
+ private:
+  ChildCommand OurCommand() const {
     ChildCommand command;
     command.argv = {program_, "EJECUCIONAUTOMATICA"};
     command.environment = {
@@ -105,22 +125,19 @@ class BackupBench {
          workload_.primaryRefused ? kRefusedPassword : kPrimaryPassword},
         {"TORVANE_FALLBACK_USER", "sistema"},
         {"TORVANE_FALLBACK_PASSWORD", kFallbackPassword},
-        {"TORVANE_SSRP_TARGETS", "127.0.0.1:" + std::to_string(standin_.ssrpPort())},
-        // Thousands of names come in a burst of answers that the default quiet time awaits.
-        {"TORVANE_SSRP_QUIET_MS", workload_.discoveredNames > 0 ? "1000" : "10"}};
+        {"TORVANE_SSRP_TARGETS", "127.0.0.1:" + std::to_string(standin_.ssrpPort())}};
+    if (workload_.quietMs) {
+      command.environment["TORVANE_SSRP_QUIET_MS"] = std::to_string(*workload_.quietMs);
+    }
     command.errorFile = ErrorFile();
-    const ChildResult result = RunChild(command);
-    ExpectOneBackup(standin_.backupFolder(), "torvane-copia", result, command.errorFile);
-    return result;
+    return command;
   }
 
+ public:
   // A script with bsqldb has no fallback of its own: it runs bsqldb again with the second
   // login when the first one fails, so both processes count.
   ChildResult RunPeer() const {
-    const torvane::backup::SystemClock clock;
-    const std::string statement = torvane::backup::BackupStatement(
-        kDatabase,
-        torvane::backup::TargetPath(Destination(), torvane::backup::BackupFileName(clock.Now())));
+    const std::string statement = Statement();
     ChildResult total;
     if (workload_.primaryRefused) {
       const ChildResult refused = Bsqldb("sa", kRefusedPassword, statement);
@@ -159,8 +176,20 @@ class BackupBench {
   std::string Destination() const { return standin_.backupFolder().string() + "/"; }
   fs::path ErrorFile() const { return standin_.directory() / "child-stderr.txt"; }
 
+  std::string Statement() const {
+    const torvane::backup::SystemClock clock;
+    return torvane::backup::BackupStatement(
+        kDatabase,
+        torvane::backup::TargetPath(Destination(), torvane::backup::BackupFileName(clock.Now())));
+  }
+
   ChildResult Bsqldb(const std::string& user, const std::string& password,
                      const std::string& statement) const {
+    return RunChild(BsqldbCommand(user, password, statement));
+  }
+
+  ChildCommand BsqldbCommand(const std::string& user, const std::string& password,
+                             const std::string& statement) const {
     ChildCommand command;
     command.argv = {torvane::bench::FindOnPath("bsqldb"),
                     "-S",
@@ -171,7 +200,7 @@ class BackupBench {
                     password};
     command.input = statement + "\ngo\n";
     command.errorFile = ErrorFile();
-    return RunChild(command);
+    return command;
   }
 
   Workload workload_;
@@ -219,18 +248,39 @@ void AddMemoryRow(const std::string& figure, const std::vector<ChildResult>& our
 
 int torvane::bench::RunBenchmark(int argc, char** argv) {
   const int runs = torvane::bench::RunsArgument(argc, argv, 10);
-  const Workload workloads[] = {{"immediate backup", 0, false},
-                                {"immediate backup, primary login refused", 0, true},
-                                {"1 s backup", 1000, false},
-                                {"1 s backup, primary login refused", 1000, true},
-                                {"immediate backup, 32,767 names discovered", 0, false, 32767}};
+  // The default settings first: what a scheduler's run gets. The short quiet time shows that
+  // it no longer changes an unattended run.
+  const Workload workloads[] = {
+      {"immediate backup (default settings)", 0, false},
+      {"immediate backup, primary login refused (default settings)", 0, true},
+      {"1 s backup (default settings)", 1000, false},
+      {"1 s backup, primary login refused (default settings)", 1000, true},
+      {"immediate backup (discovery's quiet time 10 ms)", 0, false, 10},
+      {"immediate backup, primary login refused (discovery's quiet time 10 ms)", 0, true, 10},
+      {"immediate backup, 32,767 names answering discovery (default settings)",
+       0,
+       false,
+       {},
+       32767}};
 
   std::printf("Unattended backup end to end against bsqldb (median of %d runs)\n\n", runs);
   for (const auto& workload : workloads) {
     BackupBench bench(workload, TORVANE_PROGRAM_PATH);
+    const bool headline = &workload == &workloads[0];
     // A first pair that warms the page cache and the driver's files, not counted.
     bench.RunOurs();
     bench.RunPeer();
+    if (workload.discoveredNames > 0) {
+      // The names are what this workload is about; bsqldb lists none.
+      std::vector<ChildResult> ours;
+      std::vector<ChildResult> peer;
+      for (int run = 0; run < runs; ++run) {
+        ours.push_back(bench.RunOursForMemory());
+        peer.push_back(bench.RunPeerForMemory());
+      }
+      AddMemoryRow(std::string("Peak RSS, unattended run, ") + workload.name, ours, peer, 10);
+      continue;
+    }
     std::vector<ChildResult> ours;
     std::vector<ChildResult> peer;
     std::vector<ChildResult> floor;
@@ -243,16 +293,7 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
         peer.push_back(bench.RunPeer());
         ours.push_back(bench.RunOurs());
       }
-      if (workload.backupDelayMs == 0 && !workload.primaryRefused &&
-          workload.discoveredNames == 0) {
-        floor.push_back(RunToolkitFloor());
-      }
-    }
-    const bool slow = workload.backupDelayMs > 0;
-    if (workload.discoveredNames > 0) {
-      // The list of names is what this workload is about; bsqldb lists none.
-      AddMemoryRow(std::string("Peak RSS, unattended run, ") + workload.name, ours, peer, 40);
-      continue;
+      if (headline) floor.push_back(RunToolkitFloor());
     }
     TableRow row;
     row.figure = std::string("Unattended run, ") + workload.name;
@@ -260,24 +301,30 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
     row.ours = Summary::Of(Field(ours, false));
     row.peer = workload.primaryRefused ? "bsqldb ×2 (refused, then fallback)" : "bsqldb";
     row.peerResult = Summary::Of(Field(peer, false));
-    row.goal = slow ? 1.05 : workload.primaryRefused ? 2.5 : 4.0;
+    row.goal = workload.backupDelayMs > 0 ? 1.05 : 1.5;
     torvane::bench::AddTableRow(row);
     std::printf("%-42s  torvane-copia %s ms   bsqldb %s ms\n", workload.name,
                 row.ours.ToText().c_str(), row.peerResult.ToText().c_str());
+    if (!headline) continue;
 
-    if (workload.backupDelayMs == 0 && !workload.primaryRefused) {
-      TableRow toolkit;
-      toolkit.figure = "Minimal Qt dialog offscreen, start to exit (the toolkit's floor)";
-      toolkit.unit = "ms";
-      toolkit.ours = Summary::Of(Field(floor, false));
-      toolkit.peer = "bsqldb";
-      toolkit.peerResult = row.peerResult;
-      torvane::bench::AddTableRow(toolkit);
-      std::printf("%-42s  minimal Qt dialog %s ms\n", "toolkit floor",
-                  toolkit.ours.ToText().c_str());
+    TableRow toolkit;
+    toolkit.figure = "Minimal Qt dialog offscreen, start to exit (the toolkit's floor)";
+    toolkit.unit = "ms";
+    toolkit.ours = Summary::Of(Field(floor, false));
+    toolkit.peer = "bsqldb";
+    toolkit.peerResult = row.peerResult;
+    torvane::bench::AddTableRow(toolkit);
+    std::printf("%-42s  minimal Qt dialog %s ms\n", "toolkit floor", toolkit.ours.ToText().c_str());
 
-      AddMemoryRow("Peak RSS, unattended run (immediate backup)", ours, peer, 12);
+    // Apart from the timed runs: through the launcher, whose own time is no part of theirs.
+    std::vector<ChildResult> ourMemory;
+    std::vector<ChildResult> peerMemory;
+    for (int run = 0; run < runs; ++run) {
+      ourMemory.push_back(bench.RunOursForMemory());
+      peerMemory.push_back(bench.RunPeerForMemory());
     }
+    AddMemoryRow("Peak RSS, unattended run, immediate backup (default settings)", ourMemory,
+                 peerMemory, 10);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace torvane::bench {
@@ -84,6 +85,24 @@ ChildResult ChildProcess::Wait(std::optional<int> signal) {
 ChildResult RunChild(const ChildCommand& command) {
   ChildProcess child(command);
   return child.Wait();
+}
+
+ChildResult RunChildForMemory(const ChildCommand& command, const std::string& launcher) {
+  char name[] = "/tmp/torvane-bench-rss-XXXXXX";
+  const int file = mkstemp(name);
+  if (file < 0) throw std::runtime_error("mkstemp");
+  close(file);
+  ChildCommand launched = command;
+  launched.argv.insert(launched.argv.begin(), {launcher, name});
+  ChildResult result = RunChild(launched);
+  std::ifstream in(name);
+  long kb = -1;
+  in >> kb;
+  std::filesystem::remove(name);
+  if (kb < 0) throw std::runtime_error("the memory launcher reported nothing");
+  result.wallMs = 0;
+  result.maxRssKb = kb;
+  return result;
 }
 
 std::string FindOnPath(const std::string& name) {

@@ -49,6 +49,10 @@ class ChildProcess {
 // Starts the command and waits for it.
 ChildResult RunChild(const ChildCommand& command);
 
+// Starts the command through the launcher (bench_memory_launcher), so that its peak memory is
+// its own and not this process's; its wall time, which counts the launcher's, is left out.
+ChildResult RunChildForMemory(const ChildCommand& command, const std::string& launcher);
+
 // The program's path as the shell would find it on $PATH; the name itself when none is found,
 // so that the child's exec fails visibly.
 std::string FindOnPath(const std::string& name);

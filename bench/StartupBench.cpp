@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "TableRows.h"
 #include "WindowMapWatch.h"
 #include "XvfbServer.h"
+#include "discovery/SsrpSettings.h"
 #include "settings/FileHive.h"
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
@@ -34,8 +36,8 @@ using torvane::bench::Summary;
 using torvane::bench::TableRow;
 
 constexpr const char* kTitle = "Torvane 2000 - Copia de seguridad de Base de Datos";
-// Server discovery's quiet time in the start with stored values.
-constexpr int kQuietMs = 10;
+// Server discovery's short quiet time, beside the default one, in the start with stored values.
+constexpr int kShortQuietMs = 10;
 
 double TimeToWindow(const ChildCommand& command, torvane::bench::WindowMapWatch& watch) {
   ChildProcess child(command);
@@ -46,9 +48,11 @@ double TimeToWindow(const ChildCommand& command, torvane::bench::WindowMapWatch&
 }
 
 // The hives of a first start (empty), or those of an earlier run with the SQL Server
-// provider, whose start-up then runs server discovery.
+// provider, whose start-up then runs server discovery (with the quiet time given, or with the
+// default settings).
 std::map<std::string, std::string> ProgramEnvironment(
-    const fs::path& hives, const torvane::support::StandinProcess* standin) {
+    const fs::path& hives, const torvane::support::StandinProcess* standin,
+    std::optional<int> quietMs) {
   fs::create_directories(hives);
   std::map<std::string, std::string> environment{
       {"TORVANE_MACHINE_HIVE", (hives / "machine.reg").string()},
@@ -67,7 +71,7 @@ std::map<std::string, std::string> ProgramEnvironment(
   torvane::settings::UserSettings(hive).SaveSetting("torvane-copia", "Configuracion", "Destino",
                                                     standin->backupFolder().string() + "/");
   environment["TORVANE_SSRP_TARGETS"] = "127.0.0.1:" + std::to_string(standin->ssrpPort());
-  environment["TORVANE_SSRP_QUIET_MS"] = std::to_string(kQuietMs);
+  if (quietMs) environment["TORVANE_SSRP_QUIET_MS"] = std::to_string(*quietMs);
   return environment;
 }
 
@@ -93,18 +97,31 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
     // server discovery waits after the last answer.
     double designWaitMs;
   };
+  const double defaultQuietMs = static_cast<double>(torvane::discovery::kDefaultSsrpQuiet.count());
+  const struct {
+    const char* name;
+    const char* folder;
+    bool stored;
+    std::optional<int> quietMs;
+  } starts[] = {{"Start-up to the shown dialog, first start (nothing stored)", "first", false, {}},
+                {"Start-up to the shown dialog, stored values (server discovery, default settings)",
+                 "stored",
+                 true,
+                 {}},
+                {"Start-up to the shown dialog, stored values (server discovery, quiet time 10 ms)",
+                 "stored-short", true, kShortQuietMs}};
   std::vector<Case> cases;
-  for (const bool stored : {false, true}) {
+  for (const auto& start : starts) {
     ChildCommand ours;
     ours.argv = {TORVANE_PROGRAM_PATH};
-    ours.environment = ProgramEnvironment(standin.directory() / (stored ? "stored" : "first"),
-                                          stored ? &standin : nullptr);
+    ours.environment = ProgramEnvironment(standin.directory() / start.folder,
+                                          start.stored ? &standin : nullptr, start.quietMs);
     ours.environment.insert(shared.begin(), shared.end());
     ours.errorFile = standin.directory() / "program-stderr.txt";
-    cases.push_back({stored ? "Start-up to the shown dialog, stored values (server discovery, "
-                              "quiet 10 ms)"
-                            : "Start-up to the shown dialog, first start (nothing stored)",
-                     ours, stored ? double{kQuietMs} : 0.0});
+    const double wait = !start.stored   ? 0.0
+                        : start.quietMs ? double(*start.quietMs)
+                                        : defaultQuietMs;
+    cases.push_back({start.name, ours, wait});
   }
 
   std::printf(

@@ -26,7 +26,11 @@ void AddTableRow(const TableRow& row) {
   const std::string ratioText = withPeer ? Number(ratio, ratio < 2 ? 3 : 2) + "×" : "—";
   const bool onMedian = row.goalOnMedian || !withPeer;
   std::string goal = "—";
-  if (row.goal) {
+  if (row.goal && row.goalOnDifference) {
+    const double more = row.ours.median - row.peerResult.median;
+    goal = "≤ +" + Number(*row.goal, 0) + " " + row.unit + " (+" + Number(more, 1) + ")" +
+           (more <= *row.goal ? " met" : " MISSED");
+  } else if (row.goal) {
     const double measured = onMedian ? row.ours.median : ratio;
     const std::string limit =
         onMedian ? "≤ " + Number(*row.goal, 0) + " " + row.unit : "≤ " + Number(*row.goal, 2) + "×";

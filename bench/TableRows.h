@@ -15,9 +15,12 @@ struct TableRow {
   std::string peer;  // empty: a figure of ours alone
   Summary peerResult;
   // The ratio ours/peer must stay at or below this, or with goalOnMedian our median itself
-  // (a limit of ours alone, such as memory, where the peer is shown for comparison only).
+  // (a limit of ours alone, such as memory, where the peer is shown for comparison only), or
+  // with goalOnDifference our median less the peer's.
   std::optional<double> goal;
   bool goalOnMedian = false;
+  // The goal bounds how much our median exceeds the peer's, in the row's unit.
+  bool goalOnDifference = false;
 };
 
 // Appends the row to the file named by $TORVANE_BENCH_ROWS (one tab-separated line), so that

@@ -72,23 +72,44 @@ std::uint32_t FillerChecksum(std::uint64_t fillerBytes) {
 
 }  // namespace
 
+DeviceError DeviceErrorFor(int osError) {
+  switch (osError) {
+    case 2:
+      return DeviceError(2, "The system cannot find the file specified.");
+    case 3:
+      return DeviceError(3, "The system cannot find the path specified.");
+    case 5:
+      return DeviceError(5, "Access is denied.");
+    case 31:
+      return DeviceError(31, "A device attached to the system is not functioning.");
+    case 32:
+      return DeviceError(32,
+                         "The process cannot access the file because it is being used by "
+                         "another process.");
+    case 112:
+      return DeviceError(112, "There is not enough space on the disk.");
+    default:
+      return DeviceError(osError, "The operation failed.");
+  }
+}
+
 DeviceError DeviceErrorFromErrno(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return DeviceError(3, "The system cannot find the path specified.");
+      return DeviceErrorFor(3);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return DeviceError(5, "Access is denied.");
+      return DeviceErrorFor(5);
     case ENOSPC:
     case EDQUOT:
-      return DeviceError(112, "There is not enough space on the disk.");
+      return DeviceErrorFor(112);
     default:
-      return DeviceError(31, "A device attached to the system is not functioning.");
+      return DeviceErrorFor(31);
   }
 }
 

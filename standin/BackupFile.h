@@ -20,6 +20,10 @@ class DeviceError : public std::runtime_error {
   int osError_;
 };
 
+// The Windows error of that number with the text SQL Server quotes for it ("Access is denied."
+// for 5); an unknown number gets the system's generic text.
+DeviceError DeviceErrorFor(int osError);
+
 // An existing file that holds no backup sets of this format.
 class MediaFormatError : public std::runtime_error {
  public:

@@ -129,7 +129,8 @@ StandinConfig ParseConfig(const json& root) {
     CheckKeys(faults, "\"faults\"",
               {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
                "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms",
-               "login_refusal_length", "damage_backup"});
+               "login_refusal_length", "damage_backup", "backup_os_error",
+               "backup_cause_withheld"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);
@@ -139,6 +140,8 @@ StandinConfig ParseConfig(const json& root) {
     ReadDelay(faults, "answer_delay_ms", config.faults.answerDelayMs);
     ReadDelay(faults, "trickle_login_ms", config.faults.trickleLoginMs);
     ReadDelay(faults, "login_refusal_length", config.faults.loginRefusalLength);
+    ReadDelay(faults, "backup_os_error", config.faults.backupOsError);
+    Read(faults, "backup_cause_withheld", config.faults.backupCauseWithheld);
   }
   config.encryption = ParseEncryption(root);
   if (root.contains("tls")) {

@@ -51,6 +51,11 @@ struct Faults {
   // Above 0: every login is refused with error 18456 and a text of this many characters, in
   // several messages where one message cannot hold it.
   int loginRefusalLength = 0;
+  // Every backup's device fails to open with this Windows error (2, 3, 5, 32, 112, ...), as
+  // SQL Server words it in 3201; 0: only the real file system's errors.
+  int backupOsError = 0;
+  // A failing backup sends only its closing 3013, without the message of its cause.
+  bool backupCauseWithheld = false;
 };
 
 // What the server answers in PRELOGIN, as SQL Server's settings make it answer: encryption

@@ -740,9 +740,10 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
     std::optional<BackupFile> file;
     try {
       if (!claim.claimed()) {
-        throw DeviceError(32,
-                          "The process cannot access the file because it is being used by "
-                          "another process.");
+        throw DeviceErrorFor(32);
+      }
+      if (config_.faults.backupOsError != 0) {
+        throw DeviceErrorFor(config_.faults.backupOsError);
       }
       file.emplace(path, statement.overwrite, database->name, database->backupBytes,
                    statement.checksum);
@@ -784,7 +785,9 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
       out.Message(Message(3211, 1, 0, "10 percent processed."));
       EndStatement(out, static_cast<std::uint16_t>(kDoneMore | kDoneCount), 0, 0);
     }
-    out.Message(*failure);
+    if (!config_.faults.backupCauseWithheld) {
+      out.Message(*failure);
+    }
     out.Message(terminating);
     EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
     return true;

@@ -47,6 +47,9 @@ class HeadlessForm final : public form::FormView {
   void LogSuccess(const std::string& text) override;
   void LogProgress(const std::string& text) override;
   void LogToJournal(const std::string& text);
+  // An unattended run with complete values ends without showing anything, so it waits for no
+  // answer of server discovery.
+  bool Seen() const override { return false; }
 
   MessageOutput messages_;
   std::string applicationName_;

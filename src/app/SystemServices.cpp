@@ -14,8 +14,9 @@ namespace torvane::app {
 
 namespace {
 
-dbaccess::OdbcSettings ConnectionSettings(HangReport hangReport) {
+dbaccess::OdbcSettings ConnectionSettings(CredentialsReading& credentials, HangReport hangReport) {
   dbaccess::OdbcSettings settings = dbaccess::OdbcSettings::FromEnvironment();
+  settings.encryption = [&credentials] { return credentials.Encryption(); };
   settings.hangReport = std::move(hangReport);
   return settings;
 }
@@ -29,7 +30,7 @@ SystemServices::SystemServices(HangReport hangReport)
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),
-      connections_(ConnectionSettings(std::move(hangReport))),
+      connections_(ConnectionSettings(credentials_, std::move(hangReport))),
       applications_(discovery::MakeSystemApplicationFactory()) {}
 
 form::DialogServices SystemServices::For(const std::string& applicationName,
@@ -39,7 +40,7 @@ form::DialogServices SystemServices::For(const std::string& applicationName,
                               userSettings_,
                               connections_,
                               clock_,
-                              [] { return dbaccess::LoadLogins(); },
+                              [this] { return credentials_.Read(); },
                               *applications_,
                               applicationName,
                               applicationTitle,

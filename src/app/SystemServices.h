@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CredentialsReading.h"
 #include "app/RunWatchdog.h"
 #include "backup/SystemClock.h"
 #include "dbaccess/OdbcConnectionFactory.h"
@@ -38,6 +39,7 @@ class SystemServices {
   settings::NumberLocale locale_;
   settings::modRegistro registro_;
   settings::UserSettings userSettings_;
+  CredentialsReading credentials_;  // before the connections, which take from it
   dbaccess::OdbcConnectionFactory connections_;
   backup::SystemClock clock_;
   std::unique_ptr<discovery::ApplicationFactory> applications_;

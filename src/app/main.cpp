@@ -14,6 +14,7 @@
 #include "common/Failure.h"
 #include "common/StandardError.h"
 #include "common/Watchdog.h"
+#include "discovery/SsrpSettings.h"
 #include "startup/ArgumentText.h"
 #include "startup/InformationRequest.h"
 
@@ -53,12 +54,16 @@ int main(int argc, char** argv) {
   const bool automatica = startup::IsEjecucionAutomatica(argumentText);
   if (!automatica && !displayNamed) return CannotRun(applicationName, app::kNoDisplay);
 
+  if (const auto warning = discovery::SsrpSettingsWarning()) {
+    WriteToStandardError(applicationName, *warning, MessageIcon::Warning);
+  }
   app::SystemServices systemServices;
   const form::DialogServices services =
       systemServices.For(applicationName, TORVANE_APPLICATION_TITLE, argumentText);
 
-  // The stored SQL Server provider makes start-up list the servers: their answers come in
-  // while the rest loads (the window toolkit, the ODBC driver manager's settings).
+  // The stored SQL Server provider makes start-up list the servers: the request goes out
+  // first, and the answers come in while the rest loads. A run that ends without showing
+  // the dialog never waits for them.
   systemServices.PrepareServerList();
 
   try {
@@ -91,8 +96,11 @@ int main(int argc, char** argv) {
     runWatchdog.reset();
     if (controller.ProgramEnded()) return controller.ExitStatus();
     if (!displayNamed) return CannotRun(applicationName, app::kIncompleteValues);
+    // The toolkit loads before the server list's answers are collected, so that its time
+    // counts towards their wait.
+    app::WindowModule& window = app::LoadWindowModule();
     const form::DialogState loaded = controller.State();
-    const auto status = app::LoadWindowModule().RunDialog(argv[0], services, &loaded);
+    const auto status = window.RunDialog(argv[0], services, &loaded);
     return status ? *status : CannotRun(applicationName, app::kIncompleteValues);
   } catch (const Failure& failure) {
     return CannotRun(applicationName,

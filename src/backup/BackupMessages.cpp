@@ -2,9 +2,11 @@
 
 namespace torvane::backup {
 
-std::string ErrorReportText(const Failure& failure) {
-  return std::string(kErrorReportHeading) + "\r\n" + failure.description() + " (" +
-         std::to_string(failure.number()) + ")\r\n" + failure.source();
+std::string ErrorReportText(const Failure& failure, const std::optional<std::string>& hint) {
+  std::string text = std::string(kErrorReportHeading) + "\r\n" + failure.description() + " (" +
+                     std::to_string(failure.number()) + ")\r\n" + failure.source();
+  if (hint) text += "\r\n" + *hint;
+  return text;
 }
 
 std::string ProgressText(int percent) {

@@ -8,6 +8,7 @@
 #include "backup/BackupFile.h"
 #include "backup/BackupMessages.h"
 #include "backup/BackupStatement.h"
+#include "backup/FailureHint.h"
 #include "backup/ProgressPoll.h"
 #include "backup/VerifySetting.h"
 #include "common/Text.h"
@@ -37,9 +38,12 @@ bool BackupRun::Run() {
   // only when the run returns, open or not.
   std::unique_ptr<dbaccess::Connection> connection;
   bool succeeded = false;
+  // The hint names the fields' values as the run read them.
+  HintContext hint;
   try {
+    hint.destination = host_.DestinationText();
     userSettings_.SaveSetting(applicationName_, settings::layout::kDestinationSection,
-                              settings::layout::kDestinationKey, host_.DestinationText());
+                              settings::layout::kDestinationKey, hint.destination);
 
     // Read once, when first needed: both attempts take their login from the same reading.
     std::optional<dbaccess::Logins> logins;
@@ -54,10 +58,10 @@ bool BackupRun::Run() {
     std::string fallback;
     const WipeOnExit wipeFallback(fallback);
     if (!provider.empty()) {
-      const std::string server = host_.ServerText();
-      const std::string database = host_.DatabaseText();
-      connectionString =
-          dbaccess::DatabaseConnectionString(provider, server, database, loaded().primary);
+      hint.server = host_.ServerText();
+      hint.database = host_.DatabaseText();
+      connectionString = dbaccess::DatabaseConnectionString(provider, hint.server, hint.database,
+                                                            loaded().primary);
     }
 
     host_.SetPointer(Pointer::Busy);
@@ -69,11 +73,16 @@ bool BackupRun::Run() {
         if (connection->State() != dbaccess::kStateClosed) connection->Close();
         connection.reset();
       }
-      const std::string server = host_.ServerText();
-      const std::string database = host_.DatabaseText();
-      fallback = dbaccess::DatabaseConnectionString(provider, server, database, loaded().fallback);
+      hint.server = host_.ServerText();
+      hint.database = host_.DatabaseText();
+      const dbaccess::Login& login = loaded().fallback;
+      hint.user = login.user;
+      hint.origin = login.origin;
+      fallback = dbaccess::DatabaseConnectionString(provider, hint.server, hint.database, login);
       connection = connections_.CreateConnection();
+      hint.step = FailedStep::Connecting;
       OpenConnection(*connection, fallback);
+      hint.step = FailedStep::Other;
     }
     // The progress poll logs in again with the string that opened; it takes the only copy
     // left, and wipes it once it has logged in.
@@ -84,14 +93,19 @@ bool BackupRun::Run() {
     // One reading of the clock, so that a run at midnight cannot pair one day's date with
     // the next day's time.
     const std::string fileName = BackupFileName(clock_.Now());
-    const std::string target = TargetPath(host_.DestinationText(), fileName);
-    const std::string database = host_.DatabaseText();
+    hint.destination = host_.DestinationText();
+    const std::string target = TargetPath(hint.destination, fileName);
+    hint.database = host_.DatabaseText();
+    const std::string& database = hint.database;
     const bool verify = VerifyBackupRequested(loaded().verifyBackup);
     // Both connection strings are made: the passwords go before the backup runs.
     logins.reset();
+    // The verification reads the same file on the server, so it fails for the same causes.
+    hint.step = FailedStep::Statement;
     RunWithProgress(*connection, BackupStatement(database, target, verify), std::move(opened),
                     database);
     if (verify) VerifyBackup(*connection, target, database);
+    hint.step = FailedStep::Other;
     StoreConnectionValues();
 
     host_.SetPointer(Pointer::Default);
@@ -102,7 +116,7 @@ bool BackupRun::Run() {
     }
     succeeded = true;
   } catch (const Failure& failure) {
-    ReportError(failure);
+    ReportError(failure, std::move(hint), connection.get());
   }
   return succeeded;
 }
@@ -182,9 +196,32 @@ void BackupRun::StoreConnectionValues() {
   registro_.EscribirValor(root, key, settings::layout::kServerValue, host_.ServerText());
 }
 
-void BackupRun::ReportError(const Failure& failure) {
+void BackupRun::ReportError(const Failure& failure, HintContext hint,
+                            dbaccess::Connection* connection) {
+  if (connection != nullptr && hint.step == FailedStep::Statement &&
+      HintNamesServiceAccount(failure)) {
+    hint.serviceAccount = ServiceAccount(*connection);
+  }
   host_.SetPointer(Pointer::Default);
-  host_.ShowMessage(ErrorReportText(failure), MessageIcon::Error, applicationName_);
+  host_.ShowMessage(ErrorReportText(failure, FailureHint(failure, hint)), MessageIcon::Error,
+                    applicationName_);
+}
+
+// sys.dm_server_services shows the account only to a login with VIEW SERVER STATE; for any
+// other the hint goes without it.
+std::optional<std::string> BackupRun::ServiceAccount(dbaccess::Connection& connection) {
+  try {
+    const auto rows = connection.Execute(kServiceAccountQuery, dbaccess::kOptionUnspecified);
+    for (; !rows->Eof(); rows->MoveNext()) {
+      const auto name = rows->Field(kServiceNameColumn);
+      if (name && name->starts_with(kEngineServicePrefix)) {
+        return rows->Field(kServiceAccountColumn);
+      }
+    }
+  } catch (const Failure&) {
+    // The report stands without the account.
+  }
+  return std::nullopt;
 }
 
 }  // namespace torvane::backup

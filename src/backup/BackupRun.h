@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "backup/BackupHost.h"
 #include "backup/Clock.h"
+#include "backup/FailureHint.h"
 #include "common/Failure.h"
 #include "dbaccess/Connection.h"
 #include "dbaccess/Logins.h"
@@ -50,7 +52,8 @@ class BackupRun {
   void VerifyBackup(dbaccess::Connection& connection, const std::string& target,
                     const std::string& database);
   void StoreConnectionValues();
-  void ReportError(const Failure& failure);
+  void ReportError(const Failure& failure, HintContext hint, dbaccess::Connection* connection);
+  static std::optional<std::string> ServiceAccount(dbaccess::Connection& connection);
 
   BackupHost& host_;
   const settings::modRegistro& registro_;

@@ -28,4 +28,12 @@ std::string VerifyOnlyStatement(const std::string& targetPath, int position);
 // own session, so no row.
 std::string ProgressQuery(const std::string& database);
 
+// The services of the server and the accounts they run as; the database engine's row is the
+// one whose name starts "SQL Server (" (the agent's starts "SQL Server Agent (").
+inline constexpr const char* kServiceAccountQuery =
+    "SELECT servicename, service_account FROM sys.dm_server_services";
+inline constexpr const char* kServiceNameColumn = "servicename";
+inline constexpr const char* kServiceAccountColumn = "service_account";
+inline constexpr const char* kEngineServicePrefix = "SQL Server (";
+
 }  // namespace torvane::backup

@@ -21,6 +21,11 @@ bool IsBlank(char c);
 // The text without the blanks at its ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// The text with each carriage return and line feed made a lone line feed. Only the program's
+// own compositions break lines with both, so that where a report is written out line by line
+// no text of a server's or an operator's can pass for a line of the program's own.
+std::string LineFeedsOnly(std::string text);
+
 // Equal but for the letter case of A to Z, in every locale.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -41,7 +41,7 @@ constexpr std::size_t kMaxFileSize = 64 * 1024;
 
 }  // namespace
 
-Logins ParseCredentials(const std::string& text, Logins defaults) {
+Logins ParseCredentials(const std::string& text, Logins defaults, const LoginOrigin& fileOrigin) {
   Logins logins = std::move(defaults);
   Login* section = nullptr;
   bool connection = false;
@@ -92,9 +92,11 @@ Logins ParseCredentials(const std::string& text, Logins defaults) {
       }
     } else if (key == "user") {
       section->user = value;
+      section->origin = fileOrigin;
     } else if (key == "password") {
       Wipe(section->password);
       section->password = value;
+      section->origin = fileOrigin;
     } else {
       BadLine(number);
     }

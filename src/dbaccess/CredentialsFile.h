@@ -24,8 +24,10 @@ namespace torvane::dbaccess {
 // Section and key names ignore letter case; blanks around names and values are dropped;
 // lines starting with ";" or "#" are comments. What the file leaves out keeps the value in
 // defaults. Other sections and keys are refused, so that a misspelt one does not silently
-// leave a login without its password.
-Logins ParseCredentials(const std::string& text, Logins defaults);
+// leave a login without its password. A login whose section sets its user or password gets
+// fileOrigin as its origin.
+Logins ParseCredentials(const std::string& text, Logins defaults,
+                        const LoginOrigin& fileOrigin = {LoginOriginKind::NamedFile, {}});
 
 // Who besides its owner may read a credentials file.
 enum class CredentialsAccess {

@@ -43,9 +43,9 @@ std::optional<std::string> ReadIfPresent(const std::string& path, CredentialsAcc
 }
 
 // The file's text holds passwords: it is wiped once read.
-Logins ParseAndWipe(std::string& text, Logins logins) {
+Logins ParseAndWipe(std::string& text, Logins logins, const LoginOrigin& origin) {
   const WipeOnExit wipeText(text);
-  return ParseCredentials(text, std::move(logins));
+  return ParseCredentials(text, std::move(logins), origin);
 }
 
 }  // namespace
@@ -70,22 +70,29 @@ Logins LoadLoginsFrom(const Environment& environment, const CredentialsLocations
     const std::optional<std::string> value = Set(environment, name);
     return value ? *value : std::string(fallback);
   };
+  const auto origin = [&](const char* user, const char* password) {
+    const bool set = Set(environment, user) || Set(environment, password);
+    return LoginOrigin{set ? LoginOriginKind::Variables : LoginOriginKind::BuiltIn, {}};
+  };
   Logins logins{
-      {setting("TORVANE_PRIMARY_USER", "sa"), setting("TORVANE_PRIMARY_PASSWORD", "")},
-      {setting("TORVANE_FALLBACK_USER", "sistema"), setting("TORVANE_FALLBACK_PASSWORD", "")},
+      {setting("TORVANE_PRIMARY_USER", "sa"), setting("TORVANE_PRIMARY_PASSWORD", ""),
+       origin("TORVANE_PRIMARY_USER", "TORVANE_PRIMARY_PASSWORD")},
+      {setting("TORVANE_FALLBACK_USER", "sistema"), setting("TORVANE_FALLBACK_PASSWORD", ""),
+       origin("TORVANE_FALLBACK_USER", "TORVANE_FALLBACK_PASSWORD")},
       {Set(environment, "TORVANE_ENCRYPT"), Set(environment, "TORVANE_TRUST_SERVER_CERTIFICATE"),
        Set(environment, "TORVANE_CA_FILE")},
       Set(environment, "TORVANE_VERIFY_BACKUP"),
   };
   if (const auto file = Set(environment, "TORVANE_CREDENTIALS")) {
     std::string text = ReadCredentialsFile(*file);
-    return ParseAndWipe(text, std::move(logins));
+    return ParseAndWipe(text, std::move(logins), {LoginOriginKind::NamedFile, *file});
   }
   if (auto text = ReadIfPresent(defaults.perUser, CredentialsAccess::OwnerOnly)) {
-    return ParseAndWipe(*text, std::move(logins));
+    return ParseAndWipe(*text, std::move(logins), {LoginOriginKind::UserFile, defaults.perUser});
   }
   if (auto text = ReadIfPresent(defaults.machineWide, CredentialsAccess::RootAndGroup)) {
-    return ParseAndWipe(*text, std::move(logins));
+    return ParseAndWipe(*text, std::move(logins),
+                        {LoginOriginKind::MachineFile, defaults.machineWide});
   }
   return logins;
 }

@@ -8,9 +8,24 @@
 
 namespace torvane::dbaccess {
 
+// Where a login was configured, so that a refusal can say where to correct it.
+enum class LoginOriginKind {
+  BuiltIn,      // neither a variable nor a file names it: the default user, no password
+  Variables,    // $TORVANE_PRIMARY_* or $TORVANE_FALLBACK_*
+  NamedFile,    // the credentials file that $TORVANE_CREDENTIALS names
+  UserFile,     // the per-user default credentials file
+  MachineFile,  // the machine-wide default credentials file
+};
+
+struct LoginOrigin {
+  LoginOriginKind kind = LoginOriginKind::BuiltIn;
+  std::string path;  // the credentials file, for the file kinds
+};
+
 struct Login {
   std::string user;
   std::string password;
+  LoginOrigin origin{};
 
   // Every copy of a login wipes its password when it goes.
   ~Login() { Wipe(password); }

@@ -1,6 +1,7 @@
 #include "dbaccess/OdbcConnection.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "dbaccess/LoginDeadline.h"
 #include "dbaccess/OdbcCheck.h"
 #include "dbaccess/OdbcConnectionString.h"
+#include "dbaccess/OdbcEnvironment.h"
 #include "dbaccess/OdbcHandle.h"
 #include "dbaccess/OdbcText.h"
 #include "dbaccess/OleDbConnectionString.h"
@@ -43,36 +45,17 @@ SQLPOINTER IntegerAttribute(SQLULEN value) {
   return reinterpret_cast<SQLPOINTER>(value);
 }
 
-OdbcHandle Allocate(SQLSMALLINT type, const OdbcHandle* parent, const FailureContext& context) {
+OdbcHandle Allocate(SQLSMALLINT type, const OdbcHandle& parent, const FailureContext& context) {
   SQLHANDLE handle = SQL_NULL_HANDLE;
-  const SQLRETURN rc =
-      SQLAllocHandle(type, parent != nullptr ? parent->get() : SQL_NULL_HANDLE, &handle);
-  if (parent != nullptr) {
-    Require(rc, *parent, context);
-  } else {
-    Require(rc, OdbcHandle(), context);
-  }
+  Require(SQLAllocHandle(type, parent.get(), &handle), parent, context);
   return OdbcHandle(type, handle);
-}
-
-std::vector<std::string> InstalledDrivers(const OdbcHandle& environment,
-                                          const FailureContext& context) {
-  std::vector<std::string> names;
-  OdbcCheck check(context);
-  std::string name;
-  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
-       SQL_SUCCEEDED(check(odbc_text::Driver(environment.get(), direction, name), environment));
-       direction = SQL_FETCH_NEXT) {
-    names.push_back(name);
-  }
-  check.RaiseIfFailed();
-  return names;
 }
 
 }  // namespace
 
 struct OdbcConnection::Impl {
-  explicit Impl(OdbcSettings s) : settings(std::move(s)) {}
+  Impl(OdbcSettings s, std::shared_ptr<OdbcEnvironment> e)
+      : settings(std::move(s)), environment(std::move(e)) {}
 
   ~Impl() {
     Disconnect();
@@ -83,7 +66,6 @@ struct OdbcConnection::Impl {
     if (open) SQLDisconnect(connection.get());
     open = false;
     connection.reset();
-    environment.reset();
     Wipe(context.passwordAttribute);
   }
 
@@ -97,7 +79,7 @@ struct OdbcConnection::Impl {
 
   std::string ChosenDriver() {
     if (settings.driver) return *settings.driver;
-    const auto chosen = ChooseDriver(std::nullopt, InstalledDrivers(environment, context));
+    const auto chosen = ChooseDriver(std::nullopt, environment->InstalledDrivers(context));
     if (!chosen) RaiseConnectionError(kErrorProviderNotFound, kProviderNotFoundText);
     return *chosen;
   }
@@ -121,13 +103,10 @@ struct OdbcConnection::Impl {
     }
     context = FailureContext{};
 
-    environment = Allocate(SQL_HANDLE_ENV, nullptr, context);
-    Require(
-        SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3), 0),
-        environment, context);
+    const OdbcHandle& shared = environment->Handle(context);
     context.driver = ChosenDriver();
     context.passwordAttribute = PasswordAttribute(password, context.driver);
-    connection = Allocate(SQL_HANDLE_DBC, &environment, context);
+    connection = Allocate(SQL_HANDLE_DBC, shared, context);
 
     const auto timeout = static_cast<SQLULEN>(std::max(settings.loginTimeoutSeconds, 0));
     Require(
@@ -231,13 +210,17 @@ struct OdbcConnection::Impl {
   std::string connectionString;
   int commandTimeout = kDefaultCommandTimeoutSeconds;
   FailureContext context;
-  OdbcHandle environment;
+  // Outlives the connection's handle, which is freed first.
+  std::shared_ptr<OdbcEnvironment> environment;
   OdbcHandle connection;
   bool open = false;
 };
 
 OdbcConnection::OdbcConnection(OdbcSettings settings)
-    : impl_(std::make_unique<Impl>(std::move(settings))) {}
+    : OdbcConnection(std::move(settings), std::make_shared<OdbcEnvironment>()) {}
+
+OdbcConnection::OdbcConnection(OdbcSettings settings, std::shared_ptr<OdbcEnvironment> environment)
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(environment))) {}
 
 OdbcConnection::~OdbcConnection() = default;
 OdbcConnection::OdbcConnection(OdbcConnection&&) noexcept = default;
@@ -283,7 +266,7 @@ void OdbcConnection::Open() {
 std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement, int) {
   Impl& impl = *impl_;
   impl.RequireOpen();
-  const OdbcHandle handle = Allocate(SQL_HANDLE_STMT, &impl.connection, impl.context);
+  const OdbcHandle handle = Allocate(SQL_HANDLE_STMT, impl.connection, impl.context);
   Require(SQLSetStmtAttr(handle.get(), SQL_ATTR_QUERY_TIMEOUT,
                          IntegerAttribute(static_cast<SQLULEN>(impl.commandTimeout)), 0),
           handle, impl.context);

@@ -8,11 +8,16 @@
 
 namespace torvane::dbaccess {
 
+class OdbcEnvironment;
+
 // A Connection over ODBC that takes the SQL Server OLE DB provider's connection strings and
 // reports its failures as ADO would: the server's own number and text where it sent one.
 class OdbcConnection final : public Connection {
  public:
+  // With an environment of its own.
   explicit OdbcConnection(OdbcSettings settings);
+  // With the environment that other connections share.
+  OdbcConnection(OdbcSettings settings, std::shared_ptr<OdbcEnvironment> environment);
   ~OdbcConnection() override;
 
   OdbcConnection(OdbcConnection&&) noexcept;

@@ -7,6 +7,10 @@
 
 namespace torvane::dbaccess {
 
+class OdbcEnvironment;
+
+// Its connections share one driver manager's environment, so that the driver manager's
+// configuration is read once for all of them.
 class OdbcConnectionFactory final : public ConnectionFactory {
  public:
   explicit OdbcConnectionFactory(OdbcSettings settings = OdbcSettings::FromEnvironment());
@@ -15,6 +19,7 @@ class OdbcConnectionFactory final : public ConnectionFactory {
 
  private:
   OdbcSettings settings_;
+  std::shared_ptr<OdbcEnvironment> environment_;
 };
 
 }  // namespace torvane::dbaccess

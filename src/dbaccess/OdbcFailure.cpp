@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/Text.h"
 #include "dbaccess/AdoErrors.h"
 
 namespace torvane::dbaccess {
@@ -60,16 +61,6 @@ std::string Join(const std::vector<std::string>& parts) {
     joined += part;
   }
   return joined;
-}
-
-// Only the program's own compositions break lines with a carriage return and a line feed, so
-// that where a report is written out line by line no text of a server's can pass for a line
-// of the program's own.
-std::string LineFeedsOnly(std::string text) {
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-    text.erase(at, 1);
-  }
-  return text;
 }
 
 }  // namespace

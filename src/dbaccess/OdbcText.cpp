@@ -19,7 +19,7 @@ std::u16string ToUnits(const std::string& text) {
 }
 
 std::string FromUnits(const SQLWCHAR* units, std::size_t count) {
-  return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(units), count));
+  return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(units), count));
 }
 
 SQLWCHAR* In(std::u16string& units) {

@@ -27,10 +27,15 @@ std::u16string ToUtf16(const std::string& utf8) {
   return out;
 }
 
-std::string ToUtf8(const std::u16string& utf16) {
-  std::string out;
-  out.reserve(utf16.size());
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
+std::string ToUtf8(std::u16string_view utf16) {
+  // A server's names are mostly ASCII, one byte a unit: copied as they are until the first
+  // unit that is not.
+  std::string out(utf16.size(), '\0');
+  std::size_t i = 0;
+  for (; i < utf16.size() && utf16[i] < 0x80; ++i) out[i] = static_cast<char>(utf16[i]);
+  if (i == utf16.size()) return out;
+  out.resize(i);
+  for (; i < utf16.size(); ++i) {
     char32_t code = utf16[i];
     if (code >= 0xD800 && code <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
         utf16[i + 1] <= 0xDFFF) {

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -22,6 +23,7 @@
 
 #include "dialog/QtFolderPicker.h"
 #include "dialog/QtLine.h"
+#include "dialog/QtServerList.h"
 #include "dialog/QtTwips.h"
 #include "dialog/QtWindowIcon.h"
 #include "discovery/DiscoveryMessages.h"
@@ -197,6 +199,12 @@ void frmConexionBaseDeDatos::CreateControls() {
   // Typed text stays as typed: no completion from the list.
   cboServidor->setCompleter(nullptr);
   cboServidor->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+  serverList_ = new QtServerList(cboServidor);
+  cboServidor->setModel(serverList_);
+  // The control keeps its place and size whatever its items, and every item is one line of
+  // the same font: neither the field nor its open list measures thousands of names.
+  cboServidor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* items = qobject_cast<QListView*>(cboServidor->view())) items->setUniformItemSizes(true);
   cboServidor->setFont(FixedPitch());
   Place(cboServidor, 1935, 1770, 4065, 360);
 
@@ -420,6 +428,7 @@ int frmConexionBaseDeDatos::ListCount(form::Control list) {
 }
 
 std::string frmConexionBaseDeDatos::ListItem(form::Control list, int index) {
+  if (list == form::Control::cboServidor) return serverList_->Item(index);
   return List(list)->itemText(index).toStdString();
 }
 
@@ -431,10 +440,14 @@ void frmConexionBaseDeDatos::AppendListItems(form::Control control,
   // would step from that item to the second and the first could never be reached.
   const QString text = list->currentText();
   const bool firstItems = list->count() == 0;
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(names.size()));
-  for (const std::string& name : names) items.append(Q(name));
-  list->addItems(items);
+  if (list == cboServidor) {
+    serverList_->Append(names);
+  } else {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& name : names) items.append(Q(name));
+    list->addItems(items);
+  }
   if (firstItems) list->setCurrentIndex(-1);
   if (list->currentText() != text) list->setEditText(text);
 }

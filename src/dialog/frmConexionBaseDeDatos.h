@@ -23,6 +23,7 @@ class QPushButton;
 namespace torvane::dialog {
 
 class QtLine;
+class QtServerList;
 
 // The program's only window, a face of the form: it shows what the form's controller tells it
 // and calls the controller's handlers on its events. Its controls carry the names of the
@@ -100,6 +101,7 @@ class frmConexionBaseDeDatos : public QWidget, public form::FormView {
   QComboBox* cboProviders = nullptr;
   QLabel* lblServidor = nullptr;
   QComboBox* cboServidor = nullptr;
+  QtServerList* serverList_ = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* txtBaseDeDatos = nullptr;
   QLabel* lblUsuario = nullptr;

@@ -1,7 +1,9 @@
 #include "discovery/DatabaseDiscovery.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <string_view>
 
 #include "common/Failure.h"
 #include "common/Text.h"
@@ -13,6 +15,20 @@
 namespace torvane::discovery {
 
 namespace {
+
+constexpr std::string_view kApplicationMark = "TORV";
+
+// The name, upper-cased by the user's locale, holds the mark. The locale upper-cases ASCII
+// letters as ASCII in every locale (a Turkish "i" too), so an ASCII name, the usual kind, is
+// tested in place without a copy.
+bool IsApplicationDatabase(const std::string& name) {
+  const bool ascii = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return ToUpperLocale(name).find(kApplicationMark) != std::string::npos;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; };
+  return std::search(name.begin(), name.end(), kApplicationMark.begin(), kApplicationMark.end(),
+                     [&](char c, char mark) { return upper(c) == mark; }) != name.end();
+}
 
 void SetNormalPointer(DatabaseDiscoveryHost& host) {
   host.SetPointer(Pointer::Default);
@@ -45,7 +61,7 @@ void FindApplicationDatabase(DatabaseDiscoveryHost& host, dbaccess::ConnectionFa
     databases = connection->Execute("sp_databases", dbaccess::kOptionUnspecified);
     while (!databases->Eof()) {
       const auto name = databases->Field("Database_name");
-      if (name && ToUpperLocale(*name).find("TORV") != std::string::npos) {
+      if (name && IsApplicationDatabase(*name)) {
         host.SetDatabaseText(*name);
       }
       databases->MoveNext();

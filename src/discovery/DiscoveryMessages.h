@@ -11,10 +11,13 @@ inline constexpr const char* kFolderChooserTitle = "Seleccione la carpeta de des
 inline constexpr const char* kDatabaseListFailure =
     "Error al recuperar la lista de bases de datos del servidor";
 
-// Server discovery's own failures; it ends silently on them, so they reach no operator, but a
-// developer or a test reads them.
+// Server discovery's own failures; it ends silently on them, but a malformed setting is also
+// written once as a warning on standard error.
 inline constexpr const char* kBadSsrpTarget = "Destino SSRP no v\u00e1lido: ";
 inline constexpr const char* kBadSsrpSetting = " no v\u00e1lido: ";
+// Follows such a failure in the warning that the program writes once on standard error.
+inline constexpr const char* kSsrpSettingIgnored =
+    "; la lista de servidores no tendr\u00e1 los de la red";
 inline constexpr const char* kNameOutOfRange = "El sub\u00edndice est\u00e1 fuera del intervalo";
 
 }  // namespace torvane::discovery

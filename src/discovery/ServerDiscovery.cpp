@@ -55,6 +55,23 @@ void AppendNewNames(ServerDiscoveryHost& host, NameList& names) {
 
 }  // namespace
 
+PendingServerList::PendingServerList(std::unique_ptr<Application> application)
+    : application_(std::move(application)) {}
+
+void PendingServerList::AppendTo(ServerDiscoveryHost& host) && {
+  try {
+    auto names = application_->ListAvailableSQLServers();
+    AppendNewNames(host, *names);
+  } catch (const std::exception&) {
+    // Discovery only offers names; when it cannot, the operator types the server instead.
+  }
+  application_.reset();
+}
+
+void ServerDiscoveryHost::ReceiveServers(PendingServerList servers) {
+  std::move(servers).AppendTo(*this);
+}
+
 void ListServers(ServerDiscoveryHost& host, ApplicationFactory& applications) {
   const bool later = host.ProviderSelectedIndex() > 0;
   host.SetServidorLabelEnabled(later);
@@ -64,11 +81,9 @@ void ListServers(ServerDiscoveryHost& host, ApplicationFactory& applications) {
     host.Repaint();
     host.DoEvents();
     try {
-      auto application = applications.CreateApplication();
-      auto names = application->ListAvailableSQLServers();
-      AppendNewNames(host, *names);
+      host.ReceiveServers(PendingServerList(applications.CreateApplication()));
     } catch (const std::exception&) {
-      // Discovery only offers names; when it cannot, the operator types the server instead.
+      // No enumerator: the operator types the server instead.
     }
   }
   host.SetPointer(Pointer::Default);

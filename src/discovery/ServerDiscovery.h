@@ -34,9 +34,28 @@ class ApplicationFactory {
   virtual void Prepare() {}
 };
 
+class ServerDiscoveryHost;
+
+// An enumeration whose request may be out and whose answers nobody has collected yet. A host
+// whose list nobody sees (a start without a window, which may end without ever showing it)
+// keeps it, and collects only when its list is wanted.
+class PendingServerList {
+ public:
+  explicit PendingServerList(std::unique_ptr<Application> application);
+
+  // Collects the answers and appends to the host's list the names it does not hold yet. A
+  // failure ends it silently; the names appended before it stay.
+  void AppendTo(ServerDiscoveryHost& host) &&;
+
+ private:
+  std::unique_ptr<Application> application_;
+};
+
 // What server discovery needs of the dialog.
 class ServerDiscoveryHost : public WindowHost {
  public:
+  // The enumeration that the handler started; a list on the screen takes its names at once.
+  virtual void ReceiveServers(PendingServerList servers);
   virtual int ProviderSelectedIndex() = 0;  // -1 while nothing is selected
   virtual void SetServidorLabelEnabled(bool enabled) = 0;
   virtual void SetServidorEnabled(bool enabled) = 0;

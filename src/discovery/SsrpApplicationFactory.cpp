@@ -14,7 +14,14 @@ SsrpApplicationFactory::SsrpApplicationFactory(SocketOpener openSocket, Settings
 std::unique_ptr<Application> SsrpApplicationFactory::CreateApplication() {
   if (prepared_) return std::move(prepared_);
   auto settings = settings_();
-  return std::make_unique<SsrpApplication>(openSocket_(), std::move(settings));
+  auto application = std::make_unique<SsrpApplication>(openSocket_(), std::move(settings));
+  // The request goes out now, also for a host that collects the answers later or never.
+  try {
+    application->SendRequest();
+  } catch (const Failure&) {
+    // The listing tries again and reports it.
+  }
+  return application;
 }
 
 void SsrpApplicationFactory::Prepare() {

@@ -34,10 +34,27 @@ std::chrono::milliseconds Milliseconds(const char* variable, std::chrono::millis
 SsrpSettings SsrpSettingsFromEnvironment() {
   const char* targets = std::getenv(kSsrpTargetsVariable);
   SsrpSettings settings;
-  settings.targets = ParseSsrpTargets(targets != nullptr ? targets : kDefaultSsrpTargets);
+  try {
+    settings.targets = ParseSsrpTargets(targets != nullptr ? targets : kDefaultSsrpTargets);
+  } catch (const Failure& failure) {
+    // The entry's own failure names only the entry; the variable's value may hold several.
+    throw Failure(failure.number(),
+                  std::string(kSsrpTargetsVariable) + kBadSsrpSetting + "\"" +
+                      (targets != nullptr ? targets : "") + "\" (" + failure.description() + ")",
+                  failure.source());
+  }
   settings.quiet = Milliseconds(kSsrpQuietVariable, kDefaultSsrpQuiet);
   settings.wait = Milliseconds(kSsrpWaitVariable, kDefaultSsrpWait);
   return settings;
+}
+
+std::optional<std::string> SsrpSettingsWarning() {
+  try {
+    SsrpSettingsFromEnvironment();
+  } catch (const Failure& failure) {
+    return failure.description() + kSsrpSettingIgnored;
+  }
+  return std::nullopt;
 }
 
 }  // namespace torvane::discovery

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "discovery/SsrpTarget.h"
@@ -28,5 +30,10 @@ inline constexpr std::chrono::milliseconds kDefaultSsrpWait{5000};
 // $TORVANE_SSRP_TARGETS, $TORVANE_SSRP_QUIET_MS and $TORVANE_SSRP_WAIT_MS, each with its
 // default when unset; raises a Failure for a value that is set but malformed.
 SsrpSettings SsrpSettingsFromEnvironment();
+
+// The warning for a malformed setting, naming the variable and its value, or std::nullopt when
+// the settings are usable. Discovery raises that failure where it runs and ends silently, as on
+// any of its failures; this is what tells the operator why the server list stays empty.
+std::optional<std::string> SsrpSettingsWarning();
 
 }  // namespace torvane::discovery

@@ -39,6 +39,8 @@ struct DialogState {
   std::string serverText;
   std::string databaseText = kDefaultDatabase;
   std::string destinationText;
+
+  friend bool operator==(const DialogState&, const DialogState&) = default;
 };
 
 }  // namespace torvane::form

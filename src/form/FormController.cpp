@@ -34,6 +34,7 @@ void FormController::TakeOver(const DialogState& loaded) {
 }
 
 DialogState FormController::State() {
+  CollectServers();
   DialogState state;
   state.numeroDeInstalacion = mbytNumeroDeInstalacion;
   state.claveRegistro = mstrClaveRegistro;
@@ -77,6 +78,23 @@ void FormController::cmdCancelar_Click() {
 void FormController::ApplyProvider(const std::string& description) {
   view_.SetListIndex(Control::cboProviders, ProviderEntryIndex(description));
   cboProviders_Click();
+}
+
+void FormController::ReceiveServers(discovery::PendingServerList servers) {
+  if (view_.Seen()) {
+    std::move(servers).AppendTo(*this);
+    return;
+  }
+  // An earlier enumeration's names come first, as they would have.
+  CollectServers();
+  pendingServers_.emplace(std::move(servers));
+}
+
+void FormController::CollectServers() {
+  if (!pendingServers_) return;
+  discovery::PendingServerList servers = std::move(*pendingServers_);
+  pendingServers_.reset();
+  std::move(servers).AppendTo(*this);
 }
 
 void FormController::EndProgram(int exitStatus) {

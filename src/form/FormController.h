@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,12 @@ class FormController final : public startup::StartupHost,
   void Form_Load();
   // Shows what a start-up on another face left, instead of running Form_Load again.
   void TakeOver(const DialogState& loaded);
-  // What this form holds, for another face to take over.
+  // What this form holds, for another face to take over, with the answers of the server
+  // discovery that an unseen face kept waiting collected first.
   DialogState State();
+  // Collects those answers into the server list: a face that is shown only after Form_Load
+  // calls it before it appears.
+  void CollectServers();
 
   // The handlers of the controls' events; no failure leaves them.
   void cboProviders_Click();
@@ -108,6 +113,7 @@ class FormController final : public startup::StartupHost,
   void AppendServerItems(const std::vector<std::string>& names) override {
     view_.AppendListItems(Control::cboServidor, names);
   }
+  void ReceiveServers(discovery::PendingServerList servers) override;
 
   // FolderChooserHost
   void SendTab() override { view_.SendTab(); }
@@ -139,6 +145,8 @@ class FormController final : public startup::StartupHost,
   // What State() hands over of the controls the view is only told about.
   bool servidorLabelEnabled_ = true;
   bool servidorEnabled_ = true;
+  // The enumeration whose answers an unseen face has not collected yet.
+  std::optional<discovery::PendingServerList> pendingServers_;
 };
 
 }  // namespace torvane::form

@@ -52,6 +52,10 @@ class FormView : public discovery::FolderPicker {
   virtual void SendTab() = 0;
   virtual void Close() = 0;  // as the window's close button does
 
+  // False for a face that nobody sees (the start without a window, which may end without
+  // showing anything): server discovery's answers then wait, uncollected, until the form's
+  // state is taken over by a face that is seen.
+  virtual bool Seen() const { return true; }
   // The unattended run's success line, which a view may keep in a log; nothing is shown.
   virtual void LogSuccess(const std::string& text) { (void)text; }
   // Runs the backup statement and passes its failure on. A window keeps repainting and

@@ -31,7 +31,9 @@ std::vector<char32_t> Decode(const std::string& text) {
   return codes;
 }
 
-bool IsBlank(char32_t c) {
+// Space, tab, line feed, vertical tab, form feed and carriage return, which number parsing
+// skips around a number as the C library's does (more than the connection strings' blanks).
+bool IsAsciiWhiteSpace(char32_t c) {
   return c == U' ' || (c >= U'\t' && c <= U'\r');
 }
 bool IsDigit(char32_t c) {
@@ -80,7 +82,7 @@ std::optional<double> ParseLocaleNumber(const std::string& text, const NumberLoc
       locale.thousandsSeparator == locale.decimalSeparator ? U'\0' : locale.thousandsSeparator;
   std::size_t i = 0;
   const auto at = [&](std::size_t k) { return k < codes.size() ? codes[k] : U'\0'; };
-  while (i < codes.size() && IsBlank(codes[i])) ++i;
+  while (i < codes.size() && IsAsciiWhiteSpace(codes[i])) ++i;
 
   std::string plain;  // the number in the C notation that from_chars reads
   if (at(i) == U'+' || at(i) == U'-') plain += static_cast<char>(codes[i++]);
@@ -126,7 +128,7 @@ std::optional<double> ParseLocaleNumber(const std::string& text, const NumberLoc
     magnitude += negative ? -exponent : exponent;
     i = k;
   }
-  while (i < codes.size() && IsBlank(codes[i])) ++i;
+  while (i < codes.size() && IsAsciiWhiteSpace(codes[i])) ++i;
   if (i != codes.size()) return std::nullopt;
 
   double value = 0;

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 
 // As many links as a path may take, as the kernel allows.
 constexpr int kMaxLinks = 40;
+// How often a file that other writers keep replacing is looked at again before giving up.
+constexpr int kLooksAtAReplacedFile = 16;
 
 struct OpenFolder {
   int error = 0;
@@ -94,48 +96,51 @@ OpenFolder EnterFolder(const OpenFolder& parent, const std::string& name, bool m
   return FolderError(EAGAIN);
 }
 
-// Checks the regular file found at `found.name` and opens it.
+// Checks the file found at `found.name` (not a link) and opens it.
 void OpenFound(TrustedFile& found, const std::vector<uid_t>& linkOwners, bool machineWide,
                HiveUse use, uid_t actingUser) {
-  const struct stat& info = found.info;
-  found.state = TrustedFile::State::Refused;
-  found.error = EACCES;
-  if (!S_ISREG(info.st_mode) || !found.access.Trusts(info.st_uid)) return;
-  for (const uid_t owner : linkOwners) {
-    if (!MayFollow(owner, info.st_uid)) return;
+  struct stat& info = found.info;
+  for (int attempt = 0; attempt < kLooksAtAReplacedFile; ++attempt) {
+    found.state = TrustedFile::State::Refused;
+    found.error = EACCES;
+    if (!S_ISREG(info.st_mode) || !found.access.Trusts(info.st_uid)) return;
+    for (const uid_t owner : linkOwners) {
+      if (!MayFollow(owner, info.st_uid)) return;
+    }
+    if (machineWide && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      found.state = TrustedFile::State::WritableByOthers;
+      return;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > kHiveSizeLimit) {
+      found.state = TrustedFile::State::TooLarge;
+      return;
+    }
+    if (use == HiveUse::Write && ((info.st_mode & S_IWUSR) == 0 || info.st_uid != actingUser)) {
+      return;
+    }
+    const int access = use == HiveUse::Write ? O_RDWR : O_RDONLY;
+    Descriptor file(::openat(found.folder.get(), found.name.c_str(),
+                             access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!file || Status(file.get(), &opened) != 0) {
+      found.error = errno;
+      return;
+    }
+    if (opened.st_dev == info.st_dev && opened.st_ino == info.st_ino) {
+      found.file = std::move(file);
+      info = opened;
+      found.state = TrustedFile::State::Open;
+      found.error = 0;
+      return;
+    }
+    // Another writer gave the name a new file in between, as every write does: that one is
+    // checked before it is opened.
+    if (::fstatat(found.folder.get(), found.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      found.error = errno;
+      return;
+    }
   }
-  if (machineWide && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    found.state = TrustedFile::State::WritableByOthers;
-    return;
-  }
-  if (static_cast<std::uintmax_t>(info.st_size) > kHiveSizeLimit) {
-    found.state = TrustedFile::State::TooLarge;
-    return;
-  }
-  if (use == HiveUse::Write && ((info.st_mode & S_IWUSR) == 0 || info.st_uid != actingUser)) {
-    return;
-  }
-  const int access = use == HiveUse::Write ? O_RDWR : O_RDONLY;
-  Descriptor file(::openat(found.folder.get(), found.name.c_str(),
-                           access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file) {
-    found.error = errno;
-    return;
-  }
-  struct stat opened {};
-  if (const int error = Status(file.get(), &opened)) {
-    found.error = error;
-    return;
-  }
-  // Another file took the name since it was checked.
-  if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
-    found.error = EAGAIN;
-    return;
-  }
-  found.file = std::move(file);
-  found.info = opened;
-  found.state = TrustedFile::State::Open;
-  found.error = 0;
+  found.error = EAGAIN;
 }
 
 }  // namespace

@@ -338,12 +338,17 @@ void frmConexionBaseDeDatos::Close() {
 }
 
 int frmConexionBaseDeDatos::Run() {
+  controller_.CollectServers();
   ShowWindow(window_, SW_SHOWDEFAULT);
   UpdateWindow(window_);
   SetFocus(Control(kIdProviders));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   return controller_.FailureReported() ? kExitBackupFailed : static_cast<int>(message.wParam);
+}
+
+bool frmConexionBaseDeDatos::Seen() const {
+  return IsWindowVisible(window_) != FALSE;
 }
 
 void frmConexionBaseDeDatos::Dispatch(MSG& message) {

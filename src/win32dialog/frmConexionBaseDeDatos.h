@@ -57,6 +57,8 @@ class frmConexionBaseDeDatos final : public form::FormView {
   std::optional<std::string> PickFolder(const std::string& title) override;
   void SendTab() override;
   void Close() override;
+  // Hidden until Run: an unattended run that ends in Form_Load waits for no server answer.
+  bool Seen() const override;
   // Runs the statement on a thread of its own while this thread handles the window's own
   // messages (painting, the figures of the backup's progress): the operator's input is dropped,
   // and the window cannot be closed, until the statement has ended. Its failure is raised here.

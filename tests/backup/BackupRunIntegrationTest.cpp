@@ -90,24 +90,32 @@ struct Report {
   std::int32_t number;
   std::string description;
   std::string source;
+  std::optional<std::string> hint;
 };
 
 // Splits an error report back into its pieces; std::nullopt when the text has another shape.
+// Only the report's own line breaks are CR LF.
 std::optional<Report> ParseReport(const std::string& text) {
-  if (text.rfind(kReportStart, 0) != 0) return std::nullopt;
-  const std::size_t lineEnd = text.rfind("\r\n");
-  const std::size_t open = text.rfind(" (", lineEnd);
-  if (lineEnd <= kReportStart.size() || open == std::string::npos || open < kReportStart.size() ||
-      text[lineEnd - 1] != ')') {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  if (lines.size() < 3 || lines.size() > 4 || lines[0] + "\r\n" != kReportStart) {
     return std::nullopt;
   }
-  const std::string number = text.substr(open + 2, lineEnd - 1 - (open + 2));
+  const std::string& numbered = lines[1];
+  const std::size_t open = numbered.rfind(" (");
+  if (open == std::string::npos || numbered.back() != ')') return std::nullopt;
+  const std::string number = numbered.substr(open + 2, numbered.size() - 1 - (open + 2));
   char* end = nullptr;
   const long value = std::strtol(number.c_str(), &end, 10);
   if (number.empty() || *end != '\0') return std::nullopt;
-  return Report{static_cast<std::int32_t>(value),
-                text.substr(kReportStart.size(), open - kReportStart.size()),
-                text.substr(lineEnd + 2)};
+  Report report{static_cast<std::int32_t>(value), numbered.substr(0, open), lines[2], {}};
+  if (lines.size() == 4) report.hint = lines[3];
+  return report;
 }
 
 class TemporaryDirectory {
@@ -336,7 +344,9 @@ TEST_F(BackupRunIntegrationTest, DatabaseUnknownToTheLoginIsRefusedAtLogin) {
 
   EXPECT_FALSE(Run());
 
-  EXPECT_THAT(ExpectOneReport(4060).description, HasSubstr("\"NoExiste\""));
+  const Report report = ExpectOneReport(4060);
+  EXPECT_THAT(report.description, HasSubstr("\"NoExiste\""));
+  EXPECT_THAT(report.hint.value_or(""), HasSubstr("base de datos «NoExiste»"));
 }
 
 // The database field is read again for the statement: a name changed after the connection
@@ -348,8 +358,10 @@ TEST_F(BackupRunIntegrationTest, UnknownDatabaseInTheStatementReports911) {
 
   EXPECT_FALSE(Run());
 
-  EXPECT_EQ(ExpectOneReport(911).description,
+  const Report report = ExpectOneReport(911);
+  EXPECT_EQ(report.description,
             "Database 'NoExiste' does not exist. Make sure that the name is entered correctly.");
+  EXPECT_THAT(report.hint.value_or(""), HasSubstr("ninguna base de datos «NoExiste»"));
 }
 
 TEST_F(BackupRunIntegrationTest, UnwritableFolderReports3201) {
@@ -359,7 +371,9 @@ TEST_F(BackupRunIntegrationTest, UnwritableFolderReports3201) {
 
   EXPECT_FALSE(Run());
 
-  EXPECT_THAT(ExpectOneReport(3201).description, StartsWith("Cannot open backup device '"));
+  const Report report = ExpectOneReport(3201);
+  EXPECT_THAT(report.description, StartsWith("Cannot open backup device '"));
+  EXPECT_THAT(report.hint.value_or(""), HasSubstr("ruta del servidor"));
   EXPECT_FALSE(fs::exists(standin->backupFolder() / "falta"));
   EXPECT_EQ(userSettings.GetSetting(kApplication, "Configuracion", "Destino"),
             (standin->backupFolder() / "falta").string() + "/");
@@ -373,7 +387,8 @@ TEST_F(BackupRunIntegrationTest, StatementTimeOutCancelsTheBackupOnTheServer) {
 
   EXPECT_FALSE(Run(1));
 
-  ExpectOneReport(-2147217871);
+  EXPECT_THAT(ExpectOneReport(-2147217871).hint.value_or(""),
+              HasSubstr("no terminó en el tiempo máximo"));
   EXPECT_TRUE(standin->WaitForEvent("attention"));
   EXPECT_TRUE(standin->WaitForEvent("backup", [](const nlohmann::json& event) {
     return event.value("outcome", "") == "cancelled";
@@ -384,11 +399,13 @@ TEST_F(BackupRunIntegrationTest, StatementTimeOutCancelsTheBackupOnTheServer) {
 TEST_F(BackupRunIntegrationTest, UnreachableServerReportsTheFallbacksFailure) {
   StartStandin();
   StorePrevious();
-  host.server = "127.0.0.1," + std::to_string(ClosedLoopbackPort());
+  const int port = ClosedLoopbackPort();
+  host.server = "127.0.0.1," + std::to_string(port);
 
   EXPECT_FALSE(Run());
 
-  ExpectOneReport(-2147467259);
+  EXPECT_THAT(ExpectOneReport(-2147467259).hint.value_or(""),
+              HasSubstr("puerto TCP " + std::to_string(port)));
   EXPECT_THAT(standin->events("connect"), IsEmpty());
 }
 
@@ -400,7 +417,8 @@ TEST_F(BackupRunIntegrationTest, ConnectionCutDuringTheBackupIsReported) {
 
   EXPECT_FALSE(Run());
 
-  ExpectOneReport(-2147467259);
+  EXPECT_EQ(ExpectOneReport(-2147467259).hint, std::nullopt)
+      << "a connection broken off is no unreachable server";
   EXPECT_TRUE(standin->WaitForEvent("backup", [](const nlohmann::json& event) {
     return event.value("outcome", "") == "aborted";
   }));

@@ -92,9 +92,14 @@ class BackupRunTest : public ::testing::Test {
     EXPECT_EQ(Stored("ADOServer"), "VIEJO");
   }
 
+  // The report's three lines, and whatever hint follows them.
   void ExpectOneError(const Failure& failure) const {
-    EXPECT_THAT(host.messages(),
-                ElementsAre(ShownMessage{Report(failure), MessageIcon::Error, kApplication}));
+    ASSERT_EQ(host.messages().size(), 1u);
+    const auto& shown = host.messages()[0];
+    EXPECT_THAT(shown.text.substr(0, shown.text.find("\r\n", Report(failure).size())),
+                testing::Eq(Report(failure)));
+    EXPECT_EQ(shown.icon, MessageIcon::Error);
+    EXPECT_EQ(shown.title, kApplication);
     EXPECT_EQ(host.pointer(), Pointer::Default);
   }
 
@@ -386,6 +391,84 @@ TEST_F(BackupRunTest, CommandTimeoutCanBeLoweredForTests) {
 
   EXPECT_THAT(Only(connections.calls(), "1:SetCommandTimeout"),
               ElementsAre("1:SetCommandTimeout(3)"));
+}
+
+// The report's lines after its three.
+std::string HintOf(const std::string& text) {
+  std::size_t at = 0;
+  for (int line = 0; line < 3 && at != std::string::npos; ++line) {
+    at = text.find("\r\n", at == 0 ? 0 : at + 2);
+  }
+  return at == std::string::npos ? std::string() : text.substr(at + 2);
+}
+
+TEST_F(BackupRunTest, TheRefusedLoginsHintNamesWhereTheFallbackLoginWasConfigured) {
+  logins = [] {
+    return dbaccess::Logins{
+        {"sa", "pw1", {dbaccess::LoginOriginKind::UserFile, "/home/ana/credenciales.ini"}},
+        {"sistema", "pw2", {dbaccess::LoginOriginKind::MachineFile, "/etc/credenciales.ini"}}};
+  };
+  connections.FailOn(1, ConnectionOp::Open, LoginFailed("sa"));
+  connections.FailOn(2, ConnectionOp::Open, LoginFailed("sistema"));
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(LoginFailed("sistema"));
+  const std::string hint = HintOf(host.messages()[0].text);
+  EXPECT_THAT(hint, ::testing::HasSubstr("«sistema»"));
+  EXPECT_THAT(hint, ::testing::HasSubstr("/etc/credenciales.ini"));
+  EXPECT_THAT(hint, ::testing::Not(::testing::HasSubstr("/home/ana")));
+}
+
+const Failure kAccessDenied(3201,
+                            "Cannot open backup device 'D:\\Copias\\x.bak'. Operating system "
+                            "error 5(Access is denied.).",
+                            "FreeTDS, SQL Server");
+
+// The backup fails on its device; what the services query returns is the script's.
+void FailTheBackupWithAccessDenied(support::ScriptedConnectionFactory& connections) {
+  connections.OnExecute([](const std::string& statement) {
+    if (statement.rfind("BACKUP", 0) == 0) throw kAccessDenied;
+  });
+}
+
+TEST_F(BackupRunTest, AnAccessDeniedHintNamesTheAccountTheServerRunsAs) {
+  FailTheBackupWithAccessDenied(connections);
+  connections.SetRows(1, {{{"servicename", "SQL Server Agent (MSSQLSERVER)"},
+                           {"service_account", "NT Service\\SQLSERVERAGENT"}},
+                          {{"servicename", "SQL Server (MSSQLSERVER)"},
+                           {"service_account", "NT Service\\MSSQLSERVER"}}});
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(kAccessDenied);
+  EXPECT_THAT(HintOf(host.messages()[0].text),
+              ::testing::HasSubstr("SRV1, NT Service\\MSSQLSERVER, no la de usted"));
+}
+
+TEST_F(BackupRunTest, ALoginThatMayNotReadTheServicesGetsTheHintWithoutTheAccount) {
+  FailTheBackupWithAccessDenied(connections);
+  connections.FailOn(1, ConnectionOp::Execute,
+                     Failure(300,
+                             "VIEW SERVER STATE permission was denied on object 'server', "
+                             "database 'master'.",
+                             "FreeTDS, SQL Server"));
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(kAccessDenied);
+  EXPECT_THAT(HintOf(host.messages()[0].text),
+              ::testing::HasSubstr("cuenta con la que se ejecuta el servicio"));
+}
+
+TEST_F(BackupRunTest, OtherFailuresAskTheServerNothingMore) {
+  const Failure missing(911, "Database 'DB1' does not exist.", "FreeTDS, SQL Server");
+  connections.FailOn(1, ConnectionOp::Execute, missing);
+
+  EXPECT_FALSE(Run());
+
+  EXPECT_THAT(Only(connections.calls(), "1:Execute"), SizeIs(1));
+  EXPECT_THAT(HintOf(host.messages()[0].text), ::testing::HasSubstr("«DB1»"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/Failure.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/OdbcConnection.h"
+#include "dbaccess/OdbcConnectionFactory.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::dbaccess {
@@ -134,6 +135,29 @@ TEST_F(OdbcStandinTest, FindsTheInstalledDriverWhenNoneIsConfigured) {
   connection.SetConnectionString(ConnectionString(standin_.serverAddress(), "", "sa", kSaPassword));
   connection.Open();
   EXPECT_NE(connection.State(), 0);
+}
+
+// The connections of one factory share the driver manager's environment and its list of
+// drivers: neither a refused login nor a connection dropped while another is open disturbs
+// the next one.
+TEST_F(OdbcStandinTest, TheConnectionsOfAFactoryShareOneEnvironment) {
+  OdbcConnectionFactory factory{OdbcSettings{}};
+  const auto connect = [&](const std::string& password) {
+    auto connection = factory.CreateConnection();
+    connection->SetConnectionString(ConnectionString(standin_.serverAddress(), "", "sa", password));
+    connection->Open();
+    return connection;
+  };
+  const Failure refused = FailureOf([&] { connect(kSistemaPassword); });
+  EXPECT_EQ(refused.number(), 18456) << refused.description();
+
+  auto first = connect(kSaPassword);
+  auto second = connect(kSaPassword);
+  first.reset();
+  const auto rows = second->Execute("sp_databases");
+  EXPECT_FALSE(rows->Eof());
+  second->Close();
+  EXPECT_NE(connect(kSaPassword)->State(), 0);
 }
 
 TEST_F(OdbcStandinTest, ARefusedLoginReportsTheServers18456) {

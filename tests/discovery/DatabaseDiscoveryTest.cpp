@@ -9,6 +9,7 @@
 #include "discovery/DiscoveryFakes.h"
 #include "support/CallOrder.h"
 #include "support/ScriptedConnection.h"
+#include "support/TurkishLocale.h"
 
 namespace torvane::discovery {
 namespace {
@@ -91,8 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"NoRows", {}, "before"},
         MatchCase{"NullNeverMatches", {"xTorVx", std::nullopt}, "xTorVx"},
         MatchCase{
-            "AccentedNameUpperCased", {"Contabilidad_\xC3\xA1torv"}, "Contabilidad_\xC3\xA1torv"}),
+            "AccentedNameUpperCased", {"Contabilidad_\xC3\xA1torv"}, "Contabilidad_\xC3\xA1torv"},
+        MatchCase{"MarkAtTheEndInAnyCase", {"datos_toRv", "master"}, "datos_toRv"},
+        MatchCase{"MarkCutShortAtTheEnd", {"datos_TOR"}, "before"},
+        MatchCase{"MarkSplitByAnAccent", {"TOR\xC3\xA1V"}, "before"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// In Turkish "i" upper-cases to a dotted capital; the mark holds no I, and the names are
+// upper-cased as everywhere else.
+TEST_F(DatabaseDiscoveryTest, ATurkishOperatorFindsTheDatabaseAsAnyOther) {
+  const support::TurkishLocale turkish;
+  if (!turkish.loaded()) GTEST_SKIP() << support::kTurkishLocale << " is not installed";
+  connections.SetRows(
+      1, {Database("torvane_isletme"), Database("Veri_\xC4\xB1torv"), Database("sistem")});
+
+  Run();
+
+  EXPECT_EQ(host.database, "Veri_\xC4\xB1torv");
+}
 
 class OtherProviderTest : public DatabaseDiscoveryTest,
                           public ::testing::WithParamInterface<const char*> {};

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "discovery/DiscoveryFakes.h"
@@ -106,6 +108,58 @@ TEST_F(ServerDiscoveryTest, ChoosingAgainAppendsOnlyWhatIsNewAndRemovesNothing) 
   EXPECT_EQ(host.labelEnabled, true);
   EXPECT_EQ(host.servidorEnabled, true);
   EXPECT_THAT(host.items, ElementsAre("SRV1", "SRV2", "SRV3"));
+}
+
+// A list that nobody sees yet: the host keeps the enumeration and collects it only when asked.
+class KeepingHost : public RecordingServerDiscoveryHost {
+ public:
+  std::optional<PendingServerList> kept;
+  void ReceiveServers(PendingServerList servers) override { kept.emplace(std::move(servers)); }
+};
+
+class KeptEnumerationTest : public ::testing::Test {
+ protected:
+  KeptEnumerationTest() { host.ShareLog(log); }
+
+  support::SharedCallLog log = support::NewCallLog();
+  KeepingHost host;
+  ScriptedApplicationFactory applications{log};
+};
+
+TEST_F(KeptEnumerationTest, TheHandlerEndsWithoutListingAndTheNamesComeWhenCollected) {
+  host.selectedIndex = 1;
+  host.items = {"SRV1"};
+  applications.names = {"SRV1", "SRV2"};
+
+  ListServers(host, applications);
+
+  EXPECT_THAT(log->calls(),
+              ElementsAre("SetServidorLabelEnabled(1)", "SetServidorEnabled(1)", "SetPointer(11)",
+                          "Repaint", "DoEvents", "CreateApplication", "SetPointer(0)", "Repaint",
+                          "DoEvents"));
+  ASSERT_TRUE(host.kept.has_value());
+  const auto before = static_cast<std::ptrdiff_t>(log->calls().size());
+
+  std::move(*host.kept).AppendTo(host);
+
+  EXPECT_THAT(std::vector<std::string>(log->calls().begin() + before, log->calls().end()),
+              ElementsAre("ListAvailableSQLServers", "AppendServerItems(SRV2)", "ReleaseNameList",
+                          "ReleaseApplication"));
+  EXPECT_THAT(host.items, ElementsAre("SRV1", "SRV2"));
+}
+
+TEST_F(KeptEnumerationTest, AListingThatFailsWhenCollectedEndsSilently) {
+  host.selectedIndex = 1;
+  applications.names = {"SRV1"};
+  applications.failAt = Step::List;
+
+  ListServers(host, applications);
+  ASSERT_TRUE(host.kept.has_value());
+  std::move(*host.kept).AppendTo(host);
+
+  EXPECT_TRUE(host.items.empty());
+  EXPECT_TRUE(host.messages().empty());
+  EXPECT_EQ(log->calls().back(), "ReleaseApplication");
 }
 
 struct FailureCase {

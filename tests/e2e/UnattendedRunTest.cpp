@@ -30,7 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using support::BackupFiles;
+using testing::HasSubstr;
 using testing::MatchesRegex;
+using testing::StartsWith;
 
 constexpr const char* kApplication = "torvane-copia";
 constexpr const char* kDataKey = "Software\\Torvane2000_001\\ConexionDatos";
@@ -224,7 +226,8 @@ TEST_F(UnattendedRun, AFailingBackupReportsOnStandardErrorAndExitsOne) {
                                        "KOTA_Torvane_[0-9]{4}_[0-9]{2}_[0-9]{2}_[0-9]{4}\\.bak'\\. "
                                        "Operating system error 3\\(The system cannot find the path "
                                        "specified\\.\\)\\. \\(3201\\)\n"
-                                       "FreeTDS, SQL Server\n"));
+                                       "FreeTDS, SQL Server\n"
+                                       "La carpeta de destino es una ruta del servidor [^\n]*\n"));
   EXPECT_TRUE(BackupFiles(standin.backupFolder()).empty());
   EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore)
       << "a failed run leaves the connection values of the last good run";
@@ -243,7 +246,8 @@ TEST_F(UnattendedRun, MandatoryEncryptionAgainstAServerThatCannotEncryptFailsAnd
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
                                        "No se pudo establecer la conexión cifrada que exige "
-                                       "TORVANE_ENCRYPT=mandatory [^\n]*\n[^\n]*\n"));
+                                       "TORVANE_ENCRYPT=mandatory [^\n]*\n[^\n]*\n"
+                                       "Si el servidor [^\n]* no admite el cifrado[^\n]*\n"));
   EXPECT_TRUE(plain.events("login").empty()) << "no login, so no password, crossed in clear";
   EXPECT_TRUE(BackupFiles(plain.backupFolder()).empty());
   EXPECT_EQ(ReadFile(hives / "machine.reg"), machineBefore);
@@ -273,7 +277,9 @@ TEST_F(UnattendedRun, ACaFileLetsOnlyTheServerItSignedHaveTheLogin) {
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_THAT(refused.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
                                         "No se pudo establecer la conexión cifrada que exige "
-                                        "TORVANE_CA_FILE=[^\n]*\n[^\n]*\n"));
+                                        "TORVANE_CA_FILE=[^\n]*\n[^\n]*\n"
+                                        "Si el servidor [^\n]*indique en TORVANE_CA_FILE la "
+                                        "autoridad que lo firmó[^\n]*\n"));
   EXPECT_TRUE(impostor.events("login").empty()) << "no password reached the impostor";
   EXPECT_TRUE(BackupFiles(impostor.backupFolder()).empty());
 
@@ -329,9 +335,11 @@ TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 1);
     if (lengths[i] < 492) {
-      EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
-                                           "Login failed for user 'sistema'\\.x+ \\(18456\\)\n"
-                                           "FreeTDS, SQL Server\n"));
+      EXPECT_THAT(result.err,
+                  MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
+                               "Login failed for user 'sistema'\\.x+ \\(18456\\)\n"
+                               "FreeTDS, SQL Server\n"
+                               "El servidor [^\n]* rechazó el usuario «sistema»[^\n]*\n"));
     } else {
       EXPECT_EQ(result.err,
                 "torvane-copia: Se obtuvo el siguiente error: \n"
@@ -416,8 +424,46 @@ TEST_F(UnattendedRun, UnderTheJournalEveryLineOfAFailureReportIsAnError) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.err, MatchesRegex("<3>torvane-copia: Se obtuvo el siguiente error: \n"
                                        "<3>Cannot open backup device [^\n]*\\(3201\\)\n"
-                                       "<3>FreeTDS, SQL Server\n"));
+                                       "<3>FreeTDS, SQL Server\n"
+                                       "<3>La carpeta de destino es una ruta [^\n]*\n"));
 }
+
+struct MalformedDiscovery {
+  const char* name;
+  const char* variable;
+  const char* value;
+};
+
+class MalformedDiscoverySetting : public UnattendedRun,
+                                  public testing::WithParamInterface<MalformedDiscovery> {};
+
+// A setting that keeps discovery from running is said once, as a warning naming the variable
+// and its value; the stored server needs no discovery, so the backup is made all the same.
+TEST_P(MalformedDiscoverySetting, IsWarnedOnceAndTheBackupStillRuns) {
+  Store(standin.serverAddress(), "Torvane2k", Destination());
+
+  const ProgramResult result =
+      RunProgramUnderJournal(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"},
+                             Environment({{GetParam().variable, GetParam().value}}));
+
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  const std::string warning = result.err.substr(0, result.err.find('\n') + 1);
+  EXPECT_THAT(warning, StartsWith(std::string("<4>torvane-copia: ") + GetParam().variable));
+  EXPECT_THAT(warning, HasSubstr(std::string("\"") + GetParam().value + "\""));
+  EXPECT_THAT(result.err.substr(warning.size()),
+              StartsWith("<6>torvane-copia: Copia de base de datos exitosa: "))
+      << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, MalformedDiscoverySetting,
+    testing::Values(MalformedDiscovery{"HostName", "TORVANE_SSRP_TARGETS", "example.com"},
+                    MalformedDiscovery{"OneBadTarget", "TORVANE_SSRP_TARGETS",
+                                       "127.0.0.1:1,example.com"},
+                    MalformedDiscovery{"QuietNotANumber", "TORVANE_SSRP_QUIET_MS", "abc"},
+                    MalformedDiscovery{"WaitTooLong", "TORVANE_SSRP_WAIT_MS", "600000"}),
+    [](const auto& test) { return test.param.name; });
 
 // A long backup says how far it has come in the journal, a line at each tenth of it that a
 // question to the server found reached; on a terminal a success stays silent.
@@ -466,7 +512,8 @@ TEST_F(UnattendedRun, AVerifiedCopyThatIsDamagedFailsTheRunAndStoresNothing) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
                                        "Damage to the backup set was detected. \\(3189\\)\n"
-                                       "FreeTDS, SQL Server\n"));
+                                       "FreeTDS, SQL Server\n"
+                                       "El servidor [^\n]* encontró dañada la copia[^\n]*\n"));
   EXPECT_THAT(ReadFile(hives / "machine.reg"), testing::HasSubstr("; untouched"));
   EXPECT_EQ(damaging.events("restore").size(), 2u) << "the sets listed, then the one checked";
 }
@@ -555,7 +602,12 @@ TEST_F(UnattendedRun, RefusedLoginsShowTheFallbackFailureOnly) {
   EXPECT_EQ(result.err,
             "torvane-copia: Se obtuvo el siguiente error: \n"
             "Login failed for user 'sistema'. (18456)\n"
-            "FreeTDS, SQL Server\n");
+            "FreeTDS, SQL Server\n"
+            "El servidor " +
+                standin.serverAddress() +
+                " rechazó el usuario «sistema» o su contraseña, que dan las variables de entorno "
+                "TORVANE_FALLBACK_USER y TORVANE_FALLBACK_PASSWORD: corríjalas donde se "
+                "definen.\n");
 }
 
 // In Turkish the C library lowers "I" to a dotless "ı": the connection string's UID and the
@@ -593,7 +645,13 @@ TEST_F(UnattendedRun, ControlCharactersFromTheServerAreShownEscaped) {
             "torvane-copia: Se obtuvo el siguiente error: \n"
             "Cannot open database \"Torv\\x1B[2J\\x07\\x0Atorvane-copia: Copia de base de datos "
             "exitosa\" requested by the login. The login failed. (4060)\n"
-            "FreeTDS, SQL Server\n");
+            "FreeTDS, SQL Server\n"
+            "El servidor " +
+                standin.serverAddress() +
+                " no tiene una base de datos «Torv\\x1B[2J\\x07\\x0Atorvane-copia: Copia de base "
+                "de datos exitosa» que este inicio de sesión pueda abrir: compruebe el nombre, o "
+                "elija el servidor en la lista de servidores y el programa pondrá el nombre de la "
+                "base de datos de Torvane que encuentre en él.\n");
 }
 
 // The same for the characters that change how the text around them shows: the report cannot
@@ -609,7 +667,13 @@ TEST_F(UnattendedRun, FormatCharactersFromTheServerAreShownEscaped) {
             "<3>torvane-copia: Se obtuvo el siguiente error: \n"
             "<3>Cannot open database \"Torv\\u202Etxt.exe\\u2066x\\u2069\\u2028\\uFEFF"
             "\\u200B\" requested by the login. The login failed. (4060)\n"
-            "<3>FreeTDS, SQL Server\n");
+            "<3>FreeTDS, SQL Server\n"
+            "<3>El servidor " +
+                standin.serverAddress() +
+                " no tiene una base de datos «Torv\\u202Etxt.exe\\u2066x\\u2069\\u2028\\uFEFF"
+                "\\u200B» que este inicio de sesión pueda abrir: compruebe el nombre, o elija el "
+                "servidor en la lista de servidores y el programa pondrá el nombre de la base de "
+                "datos de Torvane que encuentre en él.\n");
 }
 
 TEST_F(UnattendedRun, TheWordWithASecondArgumentIsAnInteractiveStart) {
@@ -666,7 +730,8 @@ TEST_F(UnattendedRun, AnUnreachableDisplayReportsAFailedBackupOnStandardError) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.err, MatchesRegex("torvane-copia: Se obtuvo el siguiente error: \n"
                                        "Cannot open backup device [^\n]*\\(3201\\)\n"
-                                       "FreeTDS, SQL Server\n"));
+                                       "FreeTDS, SQL Server\n"
+                                       "La carpeta de destino [^\n]*\n"));
 }
 
 TEST_F(UnattendedRun, AnUnreachableDisplayCannotOpenTheDialog) {

@@ -173,7 +173,10 @@ TEST_F(HiveFaultTest, AUserHiveThatCannotBeWrittenFailsTheRunBeforeItConnects) {
 class HiveReadTest : public HiveFaultTest {};
 
 TEST_F(HiveReadTest, ARunThatStoresWhatItReadOpensEachHiveOnceAndLocksNothing) {
-  for (const fs::path& hive : {machineHive, userHive}) fs::remove(hive.string() + ".lock");
+  for (const fs::path& hive : {machineHive, userHive}) {
+    fs::remove(hive.string() + ".lock");
+    support::WaitUntilTheFileClockHasPassed(hive);
+  }
   support::FileOpenCounter machineOpens(temp / "machine");
   support::FileOpenCounter userOpens(temp / "user");
 

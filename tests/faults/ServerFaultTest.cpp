@@ -1,15 +1,11 @@
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
+#include "support/ClosedPort.h"
 #include "UnattendedProgram.h"
 #include "support/BackupFiles.h"
 #include "support/StandinProcess.h"
@@ -97,35 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const auto& test) { return test.param.name; });
 
-// A port that is bound but not listening refuses every connection, and no other process can
-// start listening on it while the test holds it.
-class ClosedPort {
- public:
-  ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("cannot bind a loopback port");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~ClosedPort() { ::close(fd_); }
-  ClosedPort(const ClosedPort&) = delete;
-  ClosedPort& operator=(const ClosedPort&) = delete;
-  int port() const { return port_; }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
-
 using ServerAbsentTest = UnattendedProgram;
 
 TEST_F(ServerAbsentTest, ANotListeningServerFailsBothAttemptsWithOneReport) {
-  const ClosedPort port;
+  const support::ClosedPort port;
   const std::string server = "127.0.0.1," + std::to_string(port.port());
   const std::string destination = (temp / "copias").string() + "/";
   Store(server, "Torvane2k", destination);
@@ -157,6 +128,7 @@ TEST_F(ServerAbsentTest, AServerThatTricklesItsAnswerEndsEachAttemptAtTheLoginTi
   EXPECT_EQ(MessageCount(outcome.err), 1) << outcome.err;
   EXPECT_THAT(outcome.err, StartsWith(kReportStart));
   EXPECT_THAT(outcome.err, HasSubstr(kTimedOut));
+  EXPECT_THAT(outcome.err, HasSubstr("no completó el inicio de sesión a tiempo"));
   EXPECT_GE(outcome.elapsed, 29s);
   EXPECT_LT(outcome.elapsed, 50s);
   EXPECT_EQ(standin.events("connect").size(), 2u) << "one connection per login";

@@ -256,6 +256,43 @@ class frmConexionBaseDeDatosTest : public QObject {
     QVERIFY(!fixture.controller().ProgramEnded());
   }
 
+  // A start without a window (an unattended run whose stored values are incomplete) hands
+  // what it loaded to the window, which shows it as left, without loading or listing again,
+  // and would hand the same on.
+  void aStateLeftByAStartWithoutAWindowIsShownAsLeft() {
+    torvane::form::DialogState loaded;
+    loaded.numeroDeInstalacion = 1;
+    loaded.claveRegistro = "Software\\Torvane2000_001";
+    loaded.ejecucionAutomatica = true;
+    loaded.instalacionCaption = "Torvane 2000 (Instalaci\u00f3n #1)";
+    loaded.serverItems = {"SRV1", "SRV2\\SQLEXPRESS"};
+    loaded.serverText = "SRV9";
+    loaded.databaseText = "";
+    loaded.destinationText = "D:\\Copias\\";
+    for (const bool sqlServer : {true, false}) {
+      loaded.providerIndex = sqlServer ? 1 : 0;
+      loaded.servidorLabelEnabled = sqlServer;
+      loaded.servidorEnabled = sqlServer;
+      DialogFixture fixture;
+
+      fixture.controller().TakeOver(loaded);
+
+      auto* servers = fixture.Find<QComboBox>("cboServidor");
+      QCOMPARE(fixture.Find<QComboBox>("cboProviders")->currentIndex(), loaded.providerIndex);
+      QCOMPARE(servers->isEnabled(), sqlServer);
+      QCOMPARE(fixture.Find<QLabel>("lblServidor")->isEnabled(), sqlServer);
+      QCOMPARE(servers->count(), 2);
+      QCOMPARE(servers->itemText(1), QString("SRV2\\SQLEXPRESS"));
+      QCOMPARE(servers->currentText(), QString("SRV9"));
+      QCOMPARE(fixture.Find<QLineEdit>("txtBaseDeDatos")->text(), QString());
+      QCOMPARE(fixture.Find<QLineEdit>("txtDestino")->text(), QString("D:\\Copias\\"));
+      QCOMPARE(fixture.Find<QLabel>("lblInstalacion")->text(),
+               QString::fromUtf8("Torvane 2000 (Instalaci\u00f3n #1)"));
+      QCOMPARE(fixture.servers.enumerations, 0);
+      QVERIFY(fixture.controller().State() == loaded);
+    }
+  }
+
   void titleLabelGrows() {
     DialogFixture fixture;
     auto* heading = fixture.Find<QLabel>("lblInstalacion");
@@ -750,7 +787,8 @@ class frmConexionBaseDeDatosTest : public QObject {
     const QString expected =
         fails ? QString::fromStdString(torvane::backup::ErrorReportText(refused)).remove('\r')
               : QString(torvane::backup::kBackupSucceeded);
-    QCOMPARE(box.text, expected);
+    // The report's three lines; the hint that follows them has tests of its own.
+    QCOMPARE(box.text.section('\n', 0, 2), expected);
     QCOMPARE(fixture.StoredDestination(), std::string("/srv/copias/"));
     QCOMPARE(fixture.Stored("ADOServer"), fails ? std::string("SRV1") : std::string("SRV9"));
   }

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FileOperationTrace.h"
 #include "UnattendedProgram.h"
 #include "support/BackupFiles.h"
 #include "support/StandinProcess.h"
@@ -217,6 +218,31 @@ INSTANTIATE_TEST_SUITE_P(
         SecretsCase{"FilePrimaryRefused", Source::CredentialsFile, Logins::PrimaryRefused},
         SecretsCase{"FileBothRefused", Source::CredentialsFile, Logins::BothRefused}),
     [](const auto& test) { return test.param.name; });
+
+// The run reads its credentials once: the fallback login and the connections' encryption
+// settings come from the same reading as the primary login.
+TEST_F(SecretsTest, ARunReadsTheCredentialsFileOnce) {
+  if (const auto unavailable = TracingUnavailable()) GTEST_SKIP() << *unavailable;
+  const fs::path credentials = WriteCredentials(kWrong.password, kFallback.password,
+                                                fs::perms::owner_read | fs::perms::owner_write);
+  auto environment = Places();
+  environment["TORVANE_CREDENTIALS"] = credentials.string();
+  const fs::path traces = temp / "trace";
+
+  const ProgramOutcome outcome = RunProgram(Traced(Launch(environment), traces));
+
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(standin.events("login").size(), 2u) << "the primary login was refused";
+  int opened = 0;
+  for (const ThreadTrace& thread : ReadTraces(traces)) {
+    for (const TracedCall& call : thread) {
+      const bool names = std::find(call.strings.begin(), call.strings.end(),
+                                   credentials.string()) != call.strings.end();
+      if (names && call.name.rfind("open", 0) == 0 && call.result.rfind('-', 0) != 0) ++opened;
+    }
+  }
+  EXPECT_EQ(opened, 1);
+}
 
 // A credentials file that others may read is no place for a password: the run refuses it,
 // says why and how to fix it, and tries no login with what it holds.

@@ -19,7 +19,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "HiveFixture.h"
@@ -204,22 +203,6 @@ std::string Read(FileHive& hive, const std::string& name) {
   return ToText(modRegistro(hive, kLocale).LeerValor(kHkeyLocalMachine, kKey, name));
 }
 
-// Until the clock that stamps files has passed the file's last change, a change within the
-// same tick would leave its status as it was: a reader reads such a file again each time.
-void WaitUntilTheFileClockHasPassed(const fs::path& path) {
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  for (;;) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_sec > info.st_ctim.tv_sec ||
-        (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec)) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
 // A run reads its values one by one, each through its own key handle: the hive is opened and
 // parsed for the first, and again only when another process changed it, even within the same
 // tick of the file clock and without changing its size.
@@ -227,7 +210,7 @@ TEST_F(FileHiveStore, AHiveIsReadOnceAndAgainOnlyWhenItChanged) {
   const modRegistro registro(hive_, kLocale);
   registro.EscribirValor(kHkeyLocalMachine, kKey, "ADOServer", "SRV1");
   registro.EscribirValor(kHkeyLocalMachine, kKey, "ADODataSource", "Base");
-  WaitUntilTheFileClockHasPassed(machinePath_);
+  support::WaitUntilTheFileClockHasPassed(machinePath_);
   FileHive reader(machinePath_, userPath_);
   support::FileOpenCounter counter(folder_.path());
 

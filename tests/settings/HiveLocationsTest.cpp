@@ -1,5 +1,7 @@
 #include "settings/HiveLocations.h"
 
+#include "settings/TrustedFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,6 +73,34 @@ INSTANTIATE_TEST_SUITE_P(
                            {"XDG_CONFIG_HOME", ""}}),
                      "/var/lib/torvane2000/machine.reg", "/home/ana/.config/torvane2000/user.reg"}),
     [](const auto& test) { return test.param.name; });
+
+// Links are checked from the home down for a hive below the home, and from the hive's own
+// folder otherwise.
+TEST(SplitHivePath, StartsAtTheHomeForAHiveBelowItAndAtItsFolderOtherwise) {
+  struct Case {
+    const char* hive;
+    const char* home;
+    const char* base;
+    const char* below;
+  };
+  for (const Case& c : {
+           Case{"/home/ana/.config/torvane2000/user.reg", "/home/ana", "/home/ana",
+                ".config/torvane2000/user.reg"},
+           Case{"/home/ana/.config/torvane2000/user.reg", "/home/ana/", "/home/ana/",
+                ".config/torvane2000/user.reg"},
+           Case{"/home/ana/../ana/x/user.reg", "/home/ana", "/home/ana", "x/user.reg"},
+           Case{"/home/anabel/user.reg", "/home/ana", "/home/anabel", "user.reg"},
+           Case{"/var/lib/torvane2000/machine.reg", "/root", "/var/lib/torvane2000", "machine.reg"},
+           Case{"/srv/user.reg", "/", "/srv", "user.reg"},
+           Case{"/srv/user.reg", "", "/srv", "user.reg"},
+           Case{"user.reg", "/home/ana", ".", "user.reg"},
+           Case{"/home/ana", "/home/ana", "/home", "ana"},
+       }) {
+    const HivePath split = SplitHivePath(c.hive, c.home);
+    EXPECT_EQ(split.base, c.base) << c.hive << " in " << c.home;
+    EXPECT_EQ(split.below, c.below) << c.hive << " in " << c.home;
+  }
+}
 
 }  // namespace
 }  // namespace torvane::settings

@@ -1,10 +1,15 @@
 #include "support/FileOpenCounter.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace torvane::support {
 
@@ -34,6 +39,20 @@ std::map<std::string, int> FileOpenCounter::Opens() {
     }
   }
   return opens_;
+}
+
+void WaitUntilTheFileClockHasPassed(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) throw std::runtime_error("stat " + file.string());
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > info.st_ctim.tv_sec ||
+        (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec)) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace torvane::support

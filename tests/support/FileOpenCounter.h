@@ -23,4 +23,9 @@ class FileOpenCounter {
   std::map<std::string, int> opens_;
 };
 
+// Waits until the clock that stamps files has passed the file's last change. Until then a
+// change within the same tick would leave the file's status as it was, so the program's hive
+// reader reads such a file again at each look rather than trust its status.
+void WaitUntilTheFileClockHasPassed(const std::filesystem::path& file);
+
 }  // namespace torvane::support

@@ -87,7 +87,9 @@ nlohmann::json StandinOptions::ToJson() const {
         {"damage_backup", damageBackup},
         {"answer_delay_ms", answerDelayMs},
         {"trickle_login_ms", trickleLoginMs},
-        {"login_refusal_length", loginRefusalLength}}},
+        {"login_refusal_length", loginRefusalLength},
+        {"backup_os_error", backupOsError},
+        {"backup_cause_withheld", backupCauseWithheld}}},
   };
   if (!tlsCertificate.empty()) {
     config["tls"] = {{"certificate", tlsCertificate.string()}, {"key", tlsKey.string()}};

@@ -53,6 +53,9 @@ struct StandinOptions {
   int answerDelayMs = 0;
   int trickleLoginMs = 0;
   int loginRefusalLength = 0;
+  // A Windows error number for every backup's device (3201), and a 3013 without its cause.
+  int backupOsError = 0;
+  bool backupCauseWithheld = false;
   // Empty: one server named serverName with the default instance.
   std::vector<StandinSsrpServer> ssrpServers;
   // "off" (offered, as SQL Server with its certificate), "required" or "not_supported".

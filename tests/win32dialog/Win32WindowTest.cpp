@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backup/BackupHost.h"
+#include "backup/BackupMessages.h"
 #include "common/Failure.h"
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
@@ -16,6 +17,7 @@
 #include "support/FixedClock.h"
 #include "support/MemoryRegistry.h"
 #include "support/ScriptedConnection.h"
+#include "support/Win32Text.h"
 #include "win32dialog/Win32MessageBox.h"
 
 // Last: windows.h renames the registry functions, which are also members of the fakes above.
@@ -87,6 +89,52 @@ RECT ClientPlace(HWND parent, HWND control) {
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
   return place;
 }
+
+// Reads the text of the message box that this thread shows while it lives, once the box is
+// up, and closes the box with OK; the box is modal, so nothing else could answer it. A timer
+// of the thread's own does it: the box's modal loop dispatches its ticks.
+class NextBox {
+ public:
+  NextBox() : timer_(SetTimer(nullptr, 0, 50, &NextBox::Tick)) { current_ = this; }
+  ~NextBox() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  NextBox(const NextBox&) = delete;
+  NextBox& operator=(const NextBox&) = delete;
+
+  std::wstring text;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ == nullptr || !current_->text.empty()) return;
+    EnumThreadWindows(GetCurrentThreadId(), &NextBox::Read, 0);
+  }
+
+  static BOOL CALLBACK Read(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    if (GetClassNameW(window, name, 16) == 0 || std::wstring(name) != L"#32770" ||
+        !IsWindowVisible(window)) {
+      return TRUE;
+    }
+    // The box's message is its longest text; the buttons' are short.
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM) -> BOOL {
+          std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+          text.resize(static_cast<std::size_t>(
+              GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+          if (text.size() > current_->text.size()) current_->text = text;
+          return TRUE;
+        },
+        0);
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+  }
+
+  UINT_PTR timer_;
+  static inline NextBox* current_ = nullptr;
+};
 
 class Win32WindowTest : public ::testing::Test {
  protected:
@@ -293,6 +341,33 @@ TEST_F(Win32WindowTest, TheBusyPointerShowsOverTheWholeWindowUntilTheDefaultRetu
   EXPECT_EQ(pointerOver(Item(kDestino)), hourglass);
   startup.SetApplicationPointer(Pointer::Default);
   EXPECT_NE(pointerOver(window_), hourglass);
+}
+
+// The error report in the Windows window's own box: its three lines, then the hint.
+TEST_F(Win32WindowTest, TheErrorBoxEndsWithTheHint) {
+  const char* key = "Software\\Torvane2000_001\\ConexionDatos";
+  registro_.EscribirValor(settings::kHkeyLocalMachine, key, "ADOProvider",
+                          "Microsoft OLE DB Provider for SQL Server");
+  registro_.EscribirValor(settings::kHkeyLocalMachine, key, "ADOServer", "SRV1");
+  registro_.EscribirValor(settings::kHkeyLocalMachine, key, "ADODataSource", "Torvane2k");
+  userSettings_.SaveSetting("torvane-copia", "Configuracion", "Destino", "D:\\Copias\\");
+  const Failure missing(3201,
+                        "Cannot open backup device 'D:\\Copias\\x.bak'. Operating system error "
+                        "3(The system cannot find the path specified.).",
+                        "FreeTDS, SQL Server");
+  connections_.FailOn(support::ScriptedConnectionFactory::kEveryAttempt,
+                      support::ConnectionOp::Execute, missing);
+  form_->Controller().Form_Load();
+
+  NextBox box;
+  EXPECT_FALSE(form_->Controller().cmdAceptar_Click());
+
+  const std::wstring report = support::Wide(backup::kErrorReportHeading) + L"\r\n" +
+                              support::Wide(missing.description()) + L" (3201)\r\n" +
+                              support::Wide(missing.source()) + L"\r\n";
+  EXPECT_EQ(box.text.substr(0, report.size()), report);
+  EXPECT_NE(box.text.find(L"ruta del servidor SRV1"), std::wstring::npos);
+  EXPECT_NE(box.text.find(L"«D:\\Copias\\»"), std::wstring::npos);
 }
 
 // A scheduled task that runs while its user is logged off gets a window station of its own

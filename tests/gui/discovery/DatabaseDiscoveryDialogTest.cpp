@@ -20,12 +20,6 @@ using torvane::support::StandinProcess;
 
 namespace {
 
-torvane::dbaccess::OdbcSettings FreeTds() {
-  torvane::dbaccess::OdbcSettings settings;
-  settings.driver = "FreeTDS";
-  return settings;
-}
-
 // The real window on the real ODBC driver, with the SQL Server entry chosen, the stand-in's
 // address as the one item of the server list (which discovery would have put there), and
 // "before" in the database field.
@@ -56,7 +50,7 @@ class Scene {
   QString Database() { return fixture.Find<QLineEdit>("txtBaseDeDatos")->text(); }
 
   StandinProcess standin;
-  torvane::dbaccess::OdbcConnectionFactory odbc{FreeTds()};
+  torvane::dbaccess::OdbcConnectionFactory odbc{torvane::gui::FreeTdsSettings()};
   StandinDialogFixture fixture{"", &odbc};
 };
 

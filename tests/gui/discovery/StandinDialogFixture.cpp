@@ -38,7 +38,10 @@ std::unique_ptr<discovery::Application> LoggedSystemDiscovery::CreateApplication
 StandinDialogFixture::StandinDialogFixture(std::string argumentText,
                                            dbaccess::ConnectionFactory* realConnections)
     : WindowFixture(std::move(argumentText), servers,
-                    dbaccess::Logins{{"sa", "Clave-sa-1"}, {"sistema", "Clave-sistema-1"}},
+                    // As the program has them from its variables.
+                    dbaccess::Logins{
+                        {"sa", "Clave-sa-1", {dbaccess::LoginOriginKind::Variables, {}}},
+                        {"sistema", "Clave-sistema-1", {dbaccess::LoginOriginKind::Variables, {}}}},
                     realConnections) {
   connections.ShareLog(log);
 }
@@ -54,6 +57,12 @@ std::vector<QString> StandinDialogFixture::ServerItems() {
   std::vector<QString> items;
   for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i));
   return items;
+}
+
+dbaccess::OdbcSettings FreeTdsSettings() {
+  dbaccess::OdbcSettings settings;
+  settings.driver = "FreeTDS";
+  return settings;
 }
 
 QString UnsafeDiscoveryEnvironment() {

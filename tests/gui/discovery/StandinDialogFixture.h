@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "dbaccess/OdbcSettings.h"
 #include "discovery/ServerDiscovery.h"
 #include "support/CallLog.h"
 #include "support/StandinProcess.h"
@@ -40,6 +41,9 @@ class StandinDialogFixture : public WindowFixture {
   support::SharedCallLog log = support::NewCallLog();
   LoggedSystemDiscovery servers{log};
 };
+
+// The real ODBC driver that the stand-in is tested with.
+dbaccess::OdbcSettings FreeTdsSettings();
 
 // Why discovery must not run in this process, or empty when it may.
 QString UnsafeDiscoveryEnvironment();
