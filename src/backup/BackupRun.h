@@ -54,6 +54,7 @@ class BackupRun {
   void StoreConnectionValues();
   void ReportError(const Failure& failure, HintContext hint, dbaccess::Connection* connection);
   static std::optional<std::string> ServiceAccount(dbaccess::Connection& connection);
+  static bool EncryptionDeclined(const dbaccess::EncryptionTexts& texts);
 
   BackupHost& host_;
   const settings::modRegistro& registro_;
