@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,7 +27,11 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
                   std::chrono::milliseconds timeLimit, bool underJournal) {
   int out[2];
   int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  // Closed on exec, so that a program that another thread starts meanwhile does not hold this
+  // one's pipes open past its end.
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   if (underJournal) {
     // What systemd sets for a service whose standard error is the journal: the device and
     // inode of that stream, here the pipe the test reads.

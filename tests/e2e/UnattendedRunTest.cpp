@@ -318,6 +318,11 @@ TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
     ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", "Torvane2k");
     settings::UserSettings(ownHive).SaveSetting(kApplication, "Configuracion", "Destino",
                                                 servers.back()->backupFolder().string() + "/");
+  }
+  // Every server is up before any run starts, so that no server is started while a run's
+  // pipes are open.
+  for (const auto& server : servers) {
+    const fs::path ownHives = server->directory() / "hives";
     runs.push_back(std::async(std::launch::async, [this, ownHives] {
       return RunProgram(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"},
                         Environment({{"TORVANE_MACHINE_HIVE", (ownHives / "machine.reg").string()},
