@@ -92,8 +92,9 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!result.timedOut && WIFEXITED(status)) result.exitStatus.status = WEXITSTATUS(status);
+  if (WIFEXITED(status)) result.exitStatus.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exitStatus.signal = WTERMSIG(status);
+  result.exitStatus.atTimeLimit = result.timedOut;
   return result;
 }
 
@@ -113,9 +114,14 @@ ProgramResult RunProgramUnderJournal(const std::string& program,
 
 std::ostream& operator<<(std::ostream& out, const ProgramEnd& end) {
   if (end.signal != 0) {
-    return out << "killed by signal " << end.signal << " (" << ::strsignal(end.signal) << ")";
+    out << "killed by signal " << end.signal << " (" << ::strsignal(end.signal) << ")";
+  } else {
+    out << "exit status " << end.status;
   }
-  return out << "exit status " << end.status;
+  // A program that had exited on its own by then left a process behind that kept its output.
+  if (end.atTimeLimit)
+    out << (end.signal != 0 ? " at the time limit" : ", its output still open at the time limit");
+  return out;
 }
 
 }  // namespace torvane::e2e
