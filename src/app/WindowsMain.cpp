@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/SystemServices.h"
+#include "backup/BackupMessages.h"
 #include "common/ApplicationName.h"
 #include "common/ExitStatus.h"
 #include "startup/ArgumentText.h"
@@ -26,7 +27,11 @@ int main() {
     win32dialog::ShowMessageBox(nullptr, *information, MessageIcon::Information, applicationName);
     return kExitSuccess;
   }
-  app::SystemServices systemServices;
+  // The window's thread may be the one stuck in the driver: a box of the watchdog's own.
+  app::SystemServices systemServices([applicationName](const Failure& failure) {
+    win32dialog::ShowMessageBox(nullptr, backup::ErrorReportText(failure), MessageIcon::Error,
+                                applicationName);
+  });
   systemServices.PrepareServerList();
 
   try {

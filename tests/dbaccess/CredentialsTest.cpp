@@ -123,6 +123,19 @@ TEST_F(CredentialsFileTest, TheEncryptionSettingsComeFromTheVariablesOrTheFilesC
   EXPECT_THROW(ParseCredentials("[connection]\nuser=sa\n", {}), Failure);
 }
 
+TEST_F(CredentialsFileTest, TheVerificationSettingComesFromTheVariableOrTheFilesBackupSection) {
+  EXPECT_EQ(LoadLoginsFrom(Variables({{"TORVANE_VERIFY_BACKUP", "yes"}})).verifyBackup, "yes");
+  EXPECT_EQ(LoadLoginsFrom(Variables({})).verifyBackup, std::nullopt);
+
+  const std::string path = Write("[Backup]\nVerify = no\n" + kBoth);
+  const Logins fromFile =
+      LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}, {"TORVANE_VERIFY_BACKUP", "yes"}}));
+  EXPECT_EQ(fromFile.verifyBackup, "no");
+  EXPECT_EQ(fromFile.primary.password, "p=1;#x") << "the sections after it keep their meaning";
+  EXPECT_THROW(ParseCredentials("[backup]\npassword=x\n", {}), Failure);
+  EXPECT_THROW(ParseCredentials("[backup]\nverify=yes\nuser=sa\n", {}), Failure);
+}
+
 // Windows keeps no group and other permission bits: who else may read a file lies in its
 // access list, which the credentials check leaves to the operator.
 #ifndef _WIN32
