@@ -22,7 +22,8 @@ int main() {
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::CommandTail(win32dialog::CommandLine());
 
-  if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+  if (const auto information = startup::InformationRequest(
+          argumentText, applicationName, startup::InformationSurface::MessageBox)) {
     // A program of the window subsystem has no console to print to: the text in a box.
     win32dialog::ShowMessageBox(nullptr, *information, MessageIcon::Information, applicationName);
     return kExitSuccess;
