@@ -95,6 +95,13 @@ std::vector<std::string> Names(int count) {
 int torvane::bench::RunBenchmark(int argc, char** argv) {
   const int runs = torvane::bench::RunsArgument(argc, argv, 10);
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform warns at every popup that it cannot raise it or grab the keyboard.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith("This plugin does not support")) {
+      std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "",
+                   text.toLocal8Bit().constData());
+    }
+  });
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
 
