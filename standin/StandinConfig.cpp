@@ -90,7 +90,8 @@ ServerEncryption ParseEncryption(const json& root) {
 StandinConfig ParseConfig(const json& root) {
   CheckKeys(root, "the configuration",
             {"server_name", "accounts", "databases", "default_backup_folder", "login_delay_ms",
-             "backup_delay_ms", "dynamic_management_views", "faults", "ssrp", "encryption", "tls"});
+             "backup_delay_ms", "dynamic_management_views", "service_account", "faults", "ssrp",
+             "encryption", "tls"});
   StandinConfig config;
   Read(root, "server_name", config.serverName);
   if (root.contains("accounts")) {
@@ -124,13 +125,14 @@ StandinConfig ParseConfig(const json& root) {
   ReadDelay(root, "login_delay_ms", config.loginDelayMs);
   ReadDelay(root, "backup_delay_ms", config.backupDelayMs);
   Read(root, "dynamic_management_views", config.dynamicManagementViews);
+  Read(root, "service_account", config.serviceAccount);
   if (root.contains("faults")) {
     const json& faults = root.at("faults");
-    CheckKeys(faults, "\"faults\"",
-              {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
-               "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms",
-               "login_refusal_length", "damage_backup", "backup_os_error",
-               "backup_cause_withheld"});
+    CheckKeys(
+        faults, "\"faults\"",
+        {"close_after_login", "close_before_answer", "close_mid_backup", "never_answer",
+         "answer_delay_ms", "backup_error_in_later_result", "trickle_login_ms",
+         "login_refusal_length", "damage_backup", "backup_os_error", "backup_cause_withheld"});
     Read(faults, "close_after_login", config.faults.closeAfterLogin);
     Read(faults, "close_before_answer", config.faults.closeBeforeAnswer);
     Read(faults, "close_mid_backup", config.faults.closeMidBackup);

@@ -73,6 +73,8 @@ struct StandinConfig {
   int backupDelayMs = 0;
   // False stands for a server older than SQL Server 2005, which has no sys.dm_exec_requests.
   bool dynamicManagementViews = true;
+  // The account the database engine's service runs as, which sys.dm_server_services shows.
+  std::string serviceAccount = "NT Service\\MSSQLSERVER";
   Faults faults;
   std::vector<SsrpServer> ssrpServers;
   ServerEncryption encryption = ServerEncryption::Offered;

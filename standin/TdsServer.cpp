@@ -13,6 +13,7 @@
 #include "EventLog.h"
 #include "StopSignal.h"
 #include "TdsSession.h"
+#include "TlsChannel.h"
 #include "TlsContext.h"
 
 namespace torvane::standin {
@@ -64,6 +65,7 @@ void TdsServer::Run() {
           TdsSession session(client, id, peerText, config_, log_, tls_.get());
           session.Run();
         }
+        ReleaseTlsThreadState();
         std::lock_guard lock(mutex_);
         if (--active_ == 0) {
           idle_.notify_all();

@@ -828,7 +828,6 @@ bool TdsSession::Backup(const BackupDatabase& statement, TdsTokenWriter& out, st
   return true;
 }
 
-
 void TdsSession::StatsMessage(int percent, TdsTokenWriter& out) {
   out.Message(Message(3211, 1, 0, std::to_string(percent) + " percent processed."));
   EndStatement(out, static_cast<std::uint16_t>(kDoneMore | kDoneCount), 0, 0);
@@ -962,6 +961,12 @@ void TdsSession::Select(const SelectColumns& statement, TdsTokenWriter& out, std
     out.Message(Message(number, 1, 16, text));
     EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
   };
+  if (config_.dynamicManagementViews &&
+      (EqualsIgnoringAsciiCase(statement.object, "sys.dm_server_services") ||
+       EqualsIgnoringAsciiCase(statement.object, "master.sys.dm_server_services"))) {
+    ServerServices(statement, out, more);
+    return;
+  }
   const bool requests = EqualsIgnoringAsciiCase(statement.object, "sys.dm_exec_requests") ||
                         EqualsIgnoringAsciiCase(statement.object, "master.sys.dm_exec_requests");
   if (!requests || !config_.dynamicManagementViews) {
@@ -1063,6 +1068,50 @@ void TdsSession::Select(const SelectColumns& statement, TdsTokenWriter& out, std
     ++count;
   }
   EndStatement(out, static_cast<std::uint16_t>(more | kDoneCount), kCmdSelect, count);
+}
+
+// The services of the server and the accounts they run as: the engine's, then its agent's.
+// Like SQL Server, it shows them only to a login with VIEW SERVER STATE.
+void TdsSession::ServerServices(const SelectColumns& statement, TdsTokenWriter& out,
+                                std::uint16_t more) {
+  const auto fail = [&](std::int32_t number, std::uint8_t severity, const std::string& text) {
+    out.Message(Message(number, 1, severity, text));
+    EndStatement(out, static_cast<std::uint16_t>(more | kDoneError));
+  };
+  if (!viewServerState_) {
+    out.Message(Message(300, 1, 14,
+                        "VIEW SERVER STATE permission was denied on object 'server', database "
+                        "'master'."));
+    fail(297, 16, "The user does not have permission to perform this action.");
+    return;
+  }
+  if (!statement.conditions.empty()) {
+    fail(40000, 16, "The stand-in server does not support WHERE on sys.dm_server_services.");
+    return;
+  }
+  const std::vector<std::pair<std::string, std::string>> services{
+      {"SQL Server (MSSQLSERVER)", config_.serviceAccount},
+      {"SQL Server Agent (MSSQLSERVER)", "NT Service\\SQLSERVERAGENT"}};
+  std::vector<ColumnSpec> specs;
+  std::vector<bool> accountColumn;
+  for (const auto& name : statement.columns) {
+    const bool account = EqualsIgnoringAsciiCase(name, "service_account");
+    if (!account && !EqualsIgnoringAsciiCase(name, "servicename")) {
+      fail(207, 16, "Invalid column name '" + name + "'.");
+      return;
+    }
+    specs.push_back(
+        {account ? "service_account" : "servicename", ColumnType::NVarChar, 256, false});
+    accountColumn.push_back(account);
+  }
+  out.ColMetadata(specs);
+  for (const auto& [name, account] : services) {
+    std::vector<CellValue> cells;
+    for (const bool isAccount : accountColumn)
+      cells.push_back(CellValue{isAccount ? account : name});
+    out.Row(specs, cells);
+  }
+  EndStatement(out, static_cast<std::uint16_t>(more | kDoneCount), kCmdSelect, services.size());
 }
 
 }  // namespace torvane::standin

@@ -102,6 +102,7 @@ class TdsSession {
   void StatsMessage(int percent, TdsTokenWriter& out);
   void Restore(const RestoreFromDisk& statement, TdsTokenWriter& out, std::uint16_t more);
   void Select(const SelectColumns& statement, TdsTokenWriter& out, std::uint16_t more);
+  void ServerServices(const SelectColumns& statement, TdsTokenWriter& out, std::uint16_t more);
   void SpDatabases(TdsTokenWriter& out, std::uint16_t more);
 
   const DatabaseConfig* FindDatabase(const std::string& name) const;

@@ -1,6 +1,7 @@
 #include "TlsChannel.h"
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -93,6 +94,10 @@ std::vector<std::uint8_t> TlsChannel::Encrypt(std::span<const std::uint8_t> clea
     written += static_cast<std::size_t>(n);
   }
   return TakeOutput();
+}
+
+void ReleaseTlsThreadState() {
+  OPENSSL_thread_stop();
 }
 
 }  // namespace torvane::standin

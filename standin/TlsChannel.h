@@ -45,4 +45,9 @@ class TlsChannel {
   [[noreturn]] void Broken(const char* what);
 };
 
+// Frees what the TLS library keeps for the calling thread (its random generators), which it
+// would otherwise free only as the thread exits: a session's thread calls it before it says
+// it is done, so that a server that stops right then leaves nothing behind.
+void ReleaseTlsThreadState();
+
 }  // namespace torvane::standin

@@ -16,6 +16,10 @@ inline constexpr const char* kErrorReportHeading = "Se obtuvo el siguiente error
 // "Copia en curso: 40 %".
 std::string ProgressText(int percent);
 
+// The report's description for a backup (or its check) that the operator cancelled.
+inline constexpr const char* kBackupCancelledText =
+    "Copia de base de datos cancelada por el operador";
+
 // A verification setting other than yes or no; the value follows.
 inline constexpr const char* kVerifyValueText =
     "TORVANE_VERIFY_BACKUP admite yes (comprobar la copia con CHECKSUM y RESTORE VERIFYONLY) "

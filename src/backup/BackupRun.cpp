@@ -14,6 +14,7 @@
 #include "common/Text.h"
 #include "common/Wipe.h"
 #include "dbaccess/AdoConstants.h"
+#include "dbaccess/AdoErrors.h"
 #include "dbaccess/ConnectionStrings.h"
 #include "settings/StoredLayout.h"
 
@@ -116,7 +117,15 @@ bool BackupRun::Run() {
     }
     succeeded = true;
   } catch (const Failure& failure) {
-    ReportError(failure, std::move(hint), connection.get());
+    if (cancelRequested_) {
+      // The server's word for a stopped statement says nothing the operator did not do.
+      hint.step = FailedStep::Other;
+      ReportError(
+          Failure(dbaccess::kErrorOperationCancelled, kBackupCancelledText, applicationName_),
+          std::move(hint), nullptr);
+    } else {
+      ReportError(failure, std::move(hint), connection.get());
+    }
   }
   return succeeded;
 }
@@ -155,7 +164,8 @@ void BackupRun::RunWithProgress(dbaccess::Connection& connection, const std::str
   try {
     const ProgressPoll poll(connections_, std::move(connectionString), database,
                             [this](int percent) { host_.ShowProgress(percent); });
-    host_.RunStatement([&] { connection.Execute(statement, dbaccess::kOptionUnspecified); });
+    RunCancellable(connection,
+                   [&] { connection.Execute(statement, dbaccess::kOptionUnspecified); });
   } catch (const Failure&) {
     host_.EndProgress();
     throw;
@@ -165,7 +175,7 @@ void BackupRun::RunWithProgress(dbaccess::Connection& connection, const std::str
 
 void BackupRun::VerifyBackup(dbaccess::Connection& connection, const std::string& target,
                              const std::string& database) {
-  host_.RunStatement([&] {
+  RunCancellable(connection, [&] {
     // Two runs in one minute write to one file, the second appending its set after the
     // first; RESTORE VERIFYONLY alone would check the first set only.
     int position = 1;
@@ -183,6 +193,34 @@ void BackupRun::VerifyBackup(dbaccess::Connection& connection, const std::string
     }
     connection.Execute(VerifyOnlyStatement(target, position), dbaccess::kOptionUnspecified);
   });
+}
+
+void BackupRun::Cancel() {
+  cancelRequested_ = true;
+  const std::lock_guard lock(runningMutex_);
+  if (running_ != nullptr) running_->Cancel();
+}
+
+void BackupRun::RunCancellable(dbaccess::Connection& connection,
+                               const std::function<void()>& statement) {
+  {
+    const std::lock_guard lock(runningMutex_);
+    running_ = &connection;
+  }
+  // A cancel from here on reaches the connection, which fails the statement even when it
+  // comes before the statement is sent; one that came earlier is seen here.
+  struct Clear {
+    BackupRun& run;
+    ~Clear() {
+      const std::lock_guard lock(run.runningMutex_);
+      run.running_ = nullptr;
+    }
+  } clear{*this};
+  if (cancelRequested_) {
+    throw Failure(dbaccess::kErrorOperationCancelled, dbaccess::kOperationCancelledText,
+                  dbaccess::kAdoConnectionSource);
+  }
+  host_.RunStatement(statement);
 }
 
 void BackupRun::StoreConnectionValues() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -40,6 +43,11 @@ class BackupRun {
   // sees.
   bool Run();
 
+  // Stops the run's backup statement (or its check) on the server: the statement fails, and
+  // the run reports the cancel instead of that failure and stores nothing. For the window's
+  // Cancelar while Run is under way, from any thread.
+  void Cancel();
+
  private:
   bool FirstAttempt(std::unique_ptr<dbaccess::Connection>& connection,
                     const std::string& connectionString);
@@ -54,6 +62,8 @@ class BackupRun {
   void StoreConnectionValues();
   void ReportError(const Failure& failure, HintContext hint, dbaccess::Connection* connection);
   static std::optional<std::string> ServiceAccount(dbaccess::Connection& connection);
+  // Runs the statement through the host, unless a cancel came first; Cancel reaches it.
+  void RunCancellable(dbaccess::Connection& connection, const std::function<void()>& statement);
 
   BackupHost& host_;
   const settings::modRegistro& registro_;
@@ -63,6 +73,9 @@ class BackupRun {
   dbaccess::LoginSource logins_;
   std::string applicationName_;
   int commandTimeoutSeconds_;
+  std::atomic<bool> cancelRequested_ = false;
+  std::mutex runningMutex_;
+  dbaccess::Connection* running_ = nullptr;
 };
 
 }  // namespace torvane::backup

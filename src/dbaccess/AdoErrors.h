@@ -50,6 +50,10 @@ inline constexpr std::int32_t kErrorObjectOpen = -2146824583;
 inline constexpr const char* kObjectOpenText = "Operation is not allowed when the object is open.";
 
 // adErrInvalidArgument (3001).
+// adErrOperationCancelled (3712): a statement stopped by Cancel.
+inline constexpr std::int32_t kErrorOperationCancelled = -2146824576;
+inline constexpr const char* kOperationCancelledText = "Operation has been cancelled by the user.";
+
 inline constexpr std::int32_t kErrorInvalidArgument = -2146825287;
 inline constexpr const char* kInvalidArgumentText =
     "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one "

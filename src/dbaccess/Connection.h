@@ -38,6 +38,10 @@ class Connection {
   // Runs the statement to its end, reading every result, and returns the first result's rows.
   virtual std::unique_ptr<Recordset> Execute(const std::string& statement,
                                              int options = kOptionUnspecified) = 0;
+  // Asks the server to stop the statement that Execute is running on another thread (ADO's
+  // Cancel: TDS's ATTENTION), and that Execute fails; with none running, the next Execute
+  // fails at once without sending its statement. Any thread may call it.
+  virtual void Cancel() = 0;
   // kStateClosed when closed, any other value when open.
   virtual int State() const = 0;
   virtual void Close() = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -214,6 +215,11 @@ struct OdbcConnection::Impl {
   std::shared_ptr<OdbcEnvironment> environment;
   OdbcHandle connection;
   bool open = false;
+  // The statement Execute runs, for Cancel on another thread, and a Cancel that came while
+  // none ran.
+  std::mutex runningMutex;
+  SQLHSTMT running = SQL_NULL_HSTMT;
+  bool cancelPending = false;
 };
 
 OdbcConnection::OdbcConnection(OdbcSettings settings)
@@ -267,6 +273,24 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
   Impl& impl = *impl_;
   impl.RequireOpen();
   const OdbcHandle handle = Allocate(SQL_HANDLE_STMT, impl.connection, impl.context);
+  // Cleared before the handle is freed.
+  struct Running {
+    Impl& owner;
+    bool cancelled = false;
+    Running(Impl& connection, SQLHSTMT statement) : owner(connection) {
+      const std::lock_guard lock(owner.runningMutex);
+      owner.running = statement;
+      cancelled = std::exchange(owner.cancelPending, false);
+    }
+    ~Running() {
+      const std::lock_guard lock(owner.runningMutex);
+      owner.running = SQL_NULL_HSTMT;
+      owner.cancelPending = false;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  } running(impl, handle.get());
+  if (running.cancelled) RaiseConnectionError(kErrorOperationCancelled, kOperationCancelledText);
   Require(SQLSetStmtAttr(handle.get(), SQL_ATTR_QUERY_TIMEOUT,
                          IntegerAttribute(static_cast<SQLULEN>(impl.commandTimeout)), 0),
           handle, impl.context);
@@ -294,6 +318,18 @@ std::unique_ptr<Recordset> OdbcConnection::Execute(const std::string& statement,
   check.RaiseIfFailed();
   if (!first) first.emplace(std::vector<std::string>{}, std::vector<BufferedRecordset::Row>{});
   return std::make_unique<BufferedRecordset>(std::move(*first));
+}
+
+// ODBC lets another thread cancel a statement that runs; the lock keeps its handle alive
+// until the call is made.
+void OdbcConnection::Cancel() {
+  Impl& impl = *impl_;
+  const std::lock_guard lock(impl.runningMutex);
+  if (impl.running != SQL_NULL_HSTMT) {
+    SQLCancel(impl.running);
+  } else {
+    impl.cancelPending = true;
+  }
 }
 
 int OdbcConnection::State() const {

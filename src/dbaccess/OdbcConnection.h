@@ -32,6 +32,7 @@ class OdbcConnection final : public Connection {
   void Open() override;
   std::unique_ptr<Recordset> Execute(const std::string& statement,
                                      int options = kOptionUnspecified) override;
+  void Cancel() override;
   int State() const override;
   void Close() override;
 

@@ -64,10 +64,12 @@ QString Q(const std::string& text) {
 }
 
 // Drops the operator's input to the program, and any request to close the window, while it
-// is installed.
+// is installed; only Esc and the mouse on the cancel button pass, which stop the backup.
 class InputBlocker : public QObject {
  public:
-  explicit InputBlocker(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+  InputBlocker(QWidget& window, QWidget& cancel) : window_(window), cancel_(cancel) {
+    qApp->installEventFilter(this);
+  }
   ~InputBlocker() override { qApp->removeEventFilter(this); }
   InputBlocker(const InputBlocker&) = delete;
   InputBlocker& operator=(const InputBlocker&) = delete;
@@ -76,11 +78,15 @@ class InputBlocker : public QObject {
   bool eventFilter(QObject* target, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::Shortcut:
+      case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier;
+      }
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
+        return target != &cancel_;
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
       case QEvent::TouchBegin:
@@ -101,6 +107,7 @@ class InputBlocker : public QObject {
 
  private:
   QWidget& window_;
+  QWidget& cancel_;
 };
 
 }  // namespace
@@ -505,7 +512,7 @@ std::optional<std::string> frmConexionBaseDeDatos::PickFolder(const std::string&
 void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement) {
   std::exception_ptr failure;
   QEventLoop loop;
-  const InputBlocker blocker(*this);
+  const InputBlocker blocker(*this, *cmdCancelar);
   std::thread worker([&] {
     try {
       statement();

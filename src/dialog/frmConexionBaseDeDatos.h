@@ -66,8 +66,9 @@ class frmConexionBaseDeDatos : public QWidget, public form::FormView {
   // The backup run's line for a log, titled like its messages.
   void LogSuccess(const std::string& text) override;
   // Runs the statement on a thread of its own while this thread handles only the window's own
-  // events (painting, the desktop's liveness pings): the operator's input is dropped, and the
-  // window cannot be closed, until the statement has ended. Its failure is raised here.
+  // events (painting, the desktop's liveness pings) and Cancelar (its button, Esc), which
+  // stops the backup: other input is dropped, and the window cannot be closed, until the
+  // statement has ended. Its failure is raised here.
   void RunStatement(const std::function<void()>& statement) override;
   void PostToWindow(std::function<void()> task) override;
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "backup/BackupMessages.h"
-#include "backup/BackupRun.h"
 #include "form/DialogTexts.h"
 #include "startup/FormLoad.h"
 
@@ -66,12 +65,20 @@ void FormController::cmdExaminar_Click() {
 bool FormController::cmdAceptar_Click() {
   backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
                         services_.clock, services_.logins, services_.applicationName);
+  running_ = &run;
   const bool succeeded = run.Run();
+  running_ = nullptr;
   if (!succeeded) failureReported_ = true;
   return succeeded;
 }
 
+// While a backup runs, the window takes only this click (and Esc): it stops the backup
+// instead of closing the window.
 void FormController::cmdCancelar_Click() {
+  if (running_ != nullptr) {
+    running_->Cancel();
+    return;
+  }
   view_.Close();
 }
 

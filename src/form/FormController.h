@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backup/BackupHost.h"
+#include "backup/BackupRun.h"
 #include "discovery/BrowseFolderModule.h"
 #include "discovery/DatabaseDiscovery.h"
 #include "discovery/ServerDiscovery.h"
@@ -136,6 +137,8 @@ class FormController final : public startup::StartupHost,
   bool programEnded_ = false;
   int exitStatus_ = 0;
   bool failureReported_ = false;
+  // The backup that cmdAceptar_Click runs, which Cancelar stops while it runs.
+  backup::BackupRun* running_ = nullptr;
   // Counts the backups whose progress ended, so that a figure still queued for the window's
   // thread when its backup ended is not shown after the end.
   std::atomic<int> progressEnded_ = 0;

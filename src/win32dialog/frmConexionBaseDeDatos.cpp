@@ -380,13 +380,23 @@ void frmConexionBaseDeDatos::RunStatement(const std::function<void()>& statement
       continue;
     }
     if (message.hwnd == window && message.message == kStatementEndedMessage) break;
-    if (IsInput(message.message)) continue;
+    if (IsInput(message.message) && !IsCancel(message)) continue;
     Dispatch(message);
   }
   worker.join();
   statementRunning_ = false;
   if (quit) PostQuitMessage(*quit);
   if (failure) std::rethrow_exception(failure);
+}
+
+// Esc, which the dialog manager makes Cancelar's command, and the mouse on Cancelar itself.
+bool frmConexionBaseDeDatos::IsCancel(const MSG& message) const {
+  if (message.message == WM_KEYDOWN || message.message == WM_KEYUP) {
+    return message.wParam == VK_ESCAPE;
+  }
+  return message.hwnd == Control(kIdCancel) &&
+         (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP ||
+          message.message == WM_MOUSEMOVE);
 }
 
 void frmConexionBaseDeDatos::PostToWindow(std::function<void()> task) {

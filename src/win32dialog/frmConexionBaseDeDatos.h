@@ -60,8 +60,9 @@ class frmConexionBaseDeDatos final : public form::FormView {
   // Hidden until Run: an unattended run that ends in Form_Load waits for no server answer.
   bool Seen() const override;
   // Runs the statement on a thread of its own while this thread handles the window's own
-  // messages (painting, the figures of the backup's progress): the operator's input is dropped,
-  // and the window cannot be closed, until the statement has ended. Its failure is raised here.
+  // messages (painting, the figures of the backup's progress) and Cancelar (its button, Esc),
+  // which stops the backup: other input is dropped, and the window cannot be closed, until the
+  // statement has ended. Its failure is raised here.
   void RunStatement(const std::function<void()>& statement) override;
   void PostToWindow(std::function<void()> task) override;
   void ShowTaskbarProgress(std::optional<int> percent) override;
@@ -76,6 +77,8 @@ class frmConexionBaseDeDatos final : public form::FormView {
   void Paint();
   void UpdatePointer();
   bool Busy() const;
+  // Input that reaches Cancelar while a statement runs.
+  bool IsCancel(const tagMSG& message) const;
   // Hands one message to the dialog manager, or else to its window.
   void Dispatch(tagMSG& message);
 

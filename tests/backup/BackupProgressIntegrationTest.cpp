@@ -44,14 +44,20 @@ const std::string kFileName = "KOTA_Torvane_2026_03_07_0905.bak";
 class ProgressHost : public support::RecordingBackupHost {
  public:
   void ShowProgress(int percent) override {
-    const std::lock_guard lock(mutex_);
-    shown_.push_back(percent);
-    ended_ = false;
+    {
+      const std::lock_guard lock(mutex_);
+      shown_.push_back(percent);
+      ended_ = false;
+    }
+    if (onProgress) onProgress();
   }
   void EndProgress() override {
     const std::lock_guard lock(mutex_);
     ended_ = true;
   }
+
+  // Runs on the poll's thread after each figure, as the operator's Cancelar would.
+  std::function<void()> onProgress;
 
   std::vector<int> shown() const {
     const std::lock_guard lock(mutex_);
@@ -81,7 +87,6 @@ class BackupProgressIntegrationTest : public ::testing::Test {
   }
 
   bool Run(std::optional<std::string> verify = std::nullopt) {
-    dbaccess::OdbcConnectionFactory connections;
     BackupRun run(
         host, registro, userSettings, connections, clock,
         [&] {
@@ -90,7 +95,20 @@ class BackupProgressIntegrationTest : public ::testing::Test {
           return logins;
         },
         kApplication);
-    return run.Run();
+    current = &run;
+    const bool succeeded = run.Run();
+    current = nullptr;
+    return succeeded;
+  }
+
+  // One error report, of a cancel, and nothing stored.
+  void ExpectCancelReported() {
+    ASSERT_THAT(host.messages(), SizeIs(1u));
+    EXPECT_EQ(host.messages().front().icon, MessageIcon::Error);
+    EXPECT_EQ(host.messages().front().text,
+              "Se obtuvo el siguiente error: \r\nCopia de base de datos cancelada por el operador "
+              "(-2146824576)\r\ntorvane-copia");
+    EXPECT_FALSE(Stored());
   }
 
   std::vector<std::string> Batches(const std::string& start) const {
@@ -113,6 +131,8 @@ class BackupProgressIntegrationTest : public ::testing::Test {
   settings::modRegistro registro{registry, settings::NumberLocale{}};
   settings::UserSettings userSettings{registry};
   ProgressHost host;
+  dbaccess::OdbcConnectionFactory connections;
+  BackupRun* current = nullptr;
   support::FixedClock clock{{2026, 3, 7, 9, 5}};
   std::unique_ptr<StandinProcess> standin;
 };
@@ -243,6 +263,33 @@ TEST_F(BackupProgressIntegrationTest, AVerificationSettingOfAnotherWordIsRefused
   EXPECT_THAT(host.messages().front().text, HasSubstr("quizás"));
   EXPECT_THAT(Batches("BACKUP"), IsEmpty());
   EXPECT_FALSE(Stored());
+}
+
+// Cancelar during the backup: an ATTENTION stops it on the server, which takes back what it
+// wrote; the run reports the cancel, not the driver's words, and stores nothing.
+TEST_F(BackupProgressIntegrationTest, ACancelStopsTheBackupOnTheServerAndLeavesNoFile) {
+  Start(SlowBackup(30000));
+  host.onProgress = [this] { current->Cancel(); };
+
+  EXPECT_FALSE(Run());
+
+  ExpectCancelReported();
+  EXPECT_TRUE(standin->WaitForEvent("backup"));
+  EXPECT_EQ(standin->events("backup").at(0).at("outcome"), "cancelled");
+  EXPECT_THAT(standin->events("attention"), SizeIs(1u));
+  EXPECT_TRUE(fs::is_empty(standin->backupFolder()));
+}
+
+// A Cancelar handled with the events the run processes before it connects: the backup
+// statement is never sent.
+TEST_F(BackupProgressIntegrationTest, ACancelBeforeTheStatementSendsNone) {
+  Start(StandinOptions{});
+  host.onDoEvents = [this] { current->Cancel(); };
+
+  EXPECT_FALSE(Run());
+
+  ExpectCancelReported();
+  EXPECT_THAT(Batches("BACKUP"), IsEmpty());
 }
 
 }  // namespace

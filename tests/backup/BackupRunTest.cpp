@@ -393,6 +393,66 @@ TEST_F(BackupRunTest, CommandTimeoutCanBeLoweredForTests) {
               ElementsAre("1:SetCommandTimeout(3)"));
 }
 
+// A file of the same minute may hold earlier sets, of this database or another: the check is
+// of the last set of this database, which is the one the run appended.
+TEST_F(BackupRunTest, VerificationChecksTheLastSetOfTheDatabaseInTheFile) {
+  logins = [] {
+    dbaccess::Logins loaded{{"sa", "pw1"}, {"sistema", "pw2"}};
+    loaded.verifyBackup = " YES ";
+    return loaded;
+  };
+  connections.SetRows(1, {{{"Position", "1"}, {"DatabaseName", "DB1"}},
+                          {{"Position", "2"}, {"DatabaseName", "db1"}},
+                          {{"Position", "3"}, {"DatabaseName", "OTRA"}},
+                          {{"Position", std::nullopt}, {"DatabaseName", "DB1"}}});
+
+  EXPECT_TRUE(Run());
+
+  const std::string path = "N'D:\\Copias\\KOTA_Torvane_2026_03_07_0905.bak'";
+  EXPECT_THAT(Only(connections.calls(), "1:Execute"),
+              ElementsAre("1:Execute(BACKUP DATABASE [DB1] TO DISK = " + path + " WITH CHECKSUM)",
+                          "1:Execute(RESTORE HEADERONLY FROM DISK = " + path + ")",
+                          "1:Execute(RESTORE VERIFYONLY FROM DISK = " + path +
+                              " WITH FILE = 2, CHECKSUM)"));
+  EXPECT_EQ(Stored("ADOServer"), "SRV1");
+}
+
+TEST_F(BackupRunTest, AFailedVerificationIsTheRunsFailureAndStoresNothing) {
+  StorePrevious();
+  logins = [] {
+    dbaccess::Logins loaded{{"sa", "pw1"}, {"sistema", "pw2"}};
+    loaded.verifyBackup = "true";
+    return loaded;
+  };
+  const Failure damaged(3189, "Damage to the backup set was detected.", "FreeTDS, SQL Server");
+  connections.OnExecute([&](const std::string& statement) {
+    if (statement.rfind("RESTORE VERIFYONLY", 0) == 0) throw damaged;
+  });
+
+  EXPECT_FALSE(Run());
+
+  ExpectOneError(damaged);
+  ExpectPreviousValuesKept();
+}
+
+class VerificationOffTest : public BackupRunTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VerificationOffTest, LeavesTheStatementAsItIs) {
+  const std::string setting = GetParam();
+  logins = [setting] {
+    dbaccess::Logins loaded{{"sa", "pw1"}, {"sistema", "pw2"}};
+    loaded.verifyBackup = setting;
+    return loaded;
+  };
+
+  EXPECT_TRUE(Run());
+
+  EXPECT_THAT(Only(connections.calls(), "1:Execute"), ElementsAre("1:Execute(" + kStatement + ")"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, VerificationOffTest, ::testing::Values("no", "FALSE", " "));
+
 // The report's lines after its three.
 std::string HintOf(const std::string& text) {
   std::size_t at = 0;

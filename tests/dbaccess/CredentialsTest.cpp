@@ -123,6 +123,19 @@ TEST_F(CredentialsFileTest, TheEncryptionSettingsComeFromTheVariablesOrTheFilesC
   EXPECT_THROW(ParseCredentials("[connection]\nuser=sa\n", {}), Failure);
 }
 
+TEST_F(CredentialsFileTest, TheVerificationSettingComesFromTheVariableOrTheFilesBackupSection) {
+  EXPECT_EQ(LoadLoginsFrom(Variables({{"TORVANE_VERIFY_BACKUP", "yes"}})).verifyBackup, "yes");
+  EXPECT_EQ(LoadLoginsFrom(Variables({})).verifyBackup, std::nullopt);
+
+  const std::string path = Write("[Backup]\nVerify = no\n" + kBoth);
+  const Logins fromFile =
+      LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", path}, {"TORVANE_VERIFY_BACKUP", "yes"}}));
+  EXPECT_EQ(fromFile.verifyBackup, "no");
+  EXPECT_EQ(fromFile.primary.password, "p=1;#x") << "the sections after it keep their meaning";
+  EXPECT_THROW(ParseCredentials("[backup]\npassword=x\n", {}), Failure);
+  EXPECT_THROW(ParseCredentials("[backup]\nverify=yes\nuser=sa\n", {}), Failure);
+}
+
 // Windows keeps no group and other permission bits: who else may read a file lies in its
 // access list, which the credentials check leaves to the operator.
 #ifndef _WIN32
@@ -285,6 +298,33 @@ TEST_F(CredentialsFileTest, ThePerUserFileComesFirstThenTheMachineWideOne) {
       << "a file named in the environment comes before both";
 }
 
+// Where each login was configured, for a refusal to say where to correct it: the file for a
+// login whose section it has, else the variables, else nowhere.
+TEST_F(CredentialsFileTest, EachLoginKnowsWhereItWasConfigured) {
+  const CredentialsLocations defaults{(directory_ / "usuario.ini").string(),
+                                      (directory_ / "absent.ini").string()};
+  const Logins unset = LoadLoginsFrom(Variables({}), defaults);
+  EXPECT_EQ(unset.primary.origin.kind, LoginOriginKind::BuiltIn);
+  EXPECT_EQ(unset.fallback.origin.kind, LoginOriginKind::BuiltIn);
+
+  const Environment fallbackPassword = Variables({{"TORVANE_FALLBACK_PASSWORD", "env"}});
+  EXPECT_EQ(LoadLoginsFrom(fallbackPassword, defaults).fallback.origin.kind,
+            LoginOriginKind::Variables);
+
+  Write(kUser, kOwner, "usuario.ini");
+  const Logins fromUserFile = LoadLoginsFrom(fallbackPassword, defaults);
+  EXPECT_EQ(fromUserFile.primary.origin.kind, LoginOriginKind::UserFile);
+  EXPECT_EQ(fromUserFile.primary.origin.path, defaults.perUser);
+  EXPECT_EQ(fromUserFile.fallback.origin.kind, LoginOriginKind::Variables)
+      << "the file has no [fallback] section";
+
+  const std::string named = Write(kBoth);
+  const Logins fromNamedFile =
+      LoadLoginsFrom(Variables({{"TORVANE_CREDENTIALS", named}}), defaults);
+  EXPECT_EQ(fromNamedFile.fallback.origin.kind, LoginOriginKind::NamedFile);
+  EXPECT_EQ(fromNamedFile.fallback.origin.path, named);
+}
+
 TEST_F(CredentialsFileTest, WithoutAnyFileTheVariablesHold) {
   const CredentialsLocations defaults{(directory_ / "a.ini").string(),
                                       (directory_ / "b.ini").string()};
@@ -319,6 +359,10 @@ class MachineWideFileTest : public CredentialsFileTest {
 TEST_F(MachineWideFileTest, ItsGroupMayReadIt) {
   const std::string path = Write(kMachine, kOwner | perms::group_read);
   EXPECT_EQ(Load(path), "de-la-maquina");
+  const LoginOrigin origin =
+      LoadLoginsFrom(Variables({}), {(directory_ / "absent.ini").string(), path}).primary.origin;
+  EXPECT_EQ(origin.kind, LoginOriginKind::MachineFile);
+  EXPECT_EQ(origin.path, path);
 }
 
 TEST_F(MachineWideFileTest, IsRefusedWhenOthersMayReadOrItsGroupWriteIt) {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "backup/BackupMessages.h"
+#include "backup/FailureHint.h"
 #include "form/DialogTexts.h"
+#include "settings/SettingsMessages.h"
 
 namespace {
 
@@ -43,9 +45,8 @@ std::vector<std::string> FirstColumn(const std::string& text, const std::string&
   EXPECT_NE(at, lines.end()) << "no line starts with " << heading;
   if (at == lines.end()) return {};
   if (at->front() != '|') {
-    at = std::find_if(at, lines.end(), [](const std::string& line) {
-      return !line.empty() && line.front() == '|';
-    });
+    at = std::find_if(at, lines.end(),
+                      [](const std::string& line) { return !line.empty() && line.front() == '|'; });
   }
   std::vector<std::string> cells;
   for (auto row = at == lines.end() ? at : at + 1;
@@ -88,18 +89,56 @@ TEST_F(GuideTest, ItsTableOfFieldsNamesEachFieldByTheCaptionOfTheWindow) {
   EXPECT_EQ(named, captions);
 }
 
-TEST_F(GuideTest, ItQuotesTheWindowsTextsAsTheProgramShowsThem) {
+// Blanks and line ends count as one blank, as in the rendered page.
+std::string Flowed(const std::string& text) {
+  std::string flowed;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!flowed.empty() && flowed.back() != ' ')) flowed += blank ? ' ' : c;
+  }
+  return flowed;
+}
+
+// A message that the program follows with a path or a name, without its closing ": ".
+std::string Lead(const std::string& message) {
+  return message.substr(0, message.find_last_not_of(": ") + 1);
+}
+
+TEST_F(GuideTest, ItQuotesTheProgramsTextsAsTheProgramShowsThem) {
+  const std::string page = Flowed(guide);
   for (const std::string& text :
        {std::string(form::kWindowTitle), "**" + WithoutAccessKey(form::kAcceptCaption) + "**",
         "**" + WithoutAccessKey(form::kCancelCaption) + "**",
         "**" + std::string(form::kBrowseCaption) + "**",
         "\"" + std::string(form::kSqlServerProvider) + "\"",
-        "\"" + std::string(backup::kBackupSucceeded) + "\"",
-        // The report's heading ends in a blank, which the guide's sample line leaves out.
-        std::string(backup::kErrorReportHeading).substr(
-            0, std::string(backup::kErrorReportHeading).find_last_not_of(' ') + 1)}) {
-    EXPECT_NE(guide.find(text), std::string::npos) << text;
+        "\"" + std::string(backup::kBackupSucceeded) + "\"", Lead(backup::kErrorReportHeading),
+        Lead(settings::kHiveTooLarge), Lead(settings::kHiveWritableByOthers)}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
   }
+}
+
+// The guide's sample report is one the program writes: its fourth line is the hint that the
+// program gives for the three lines above it.
+TEST_F(GuideTest, ItsSampleReportEndsInTheProgramsHint) {
+  const auto lines = Lines(guide);
+  const auto sample = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.ends_with("Por ejemplo:");
+  });
+  const auto heading =
+      std::find(sample, lines.end(), "    " + Lead(backup::kErrorReportHeading).append(":"));
+  ASSERT_TRUE(heading != lines.end() && lines.end() - heading >= 4);
+  std::smatch parts;
+  const std::string description = heading[1].substr(4);
+  ASSERT_TRUE(std::regex_match(description, parts, std::regex(R"((.*) \((-?\d+)\))")));
+  const std::string folder = R"(D:\Copias\)";
+  backup::HintContext context;
+  context.step = backup::FailedStep::Statement;
+  context.server = "SERVIDOR";
+  context.destination = folder;
+  const auto hint = backup::FailureHint(
+      Failure(std::stoi(parts[2].str()), parts[1].str(), heading[2].substr(4)), context);
+  ASSERT_TRUE(hint);
+  EXPECT_EQ("    " + *hint, heading[3]);
 }
 
 TEST_F(GuideTest, ItExplainsEveryVariableOfTheReadme) {

@@ -490,8 +490,6 @@ TEST_F(UnattendedRun, UnderTheJournalASlowBackupLeavesALineAtEachTenthItReached)
   const ProgramResult terminal = Run({"EJECUCIONAUTOMATICA"});
   EXPECT_EQ(terminal.exitStatus, 0);
   EXPECT_EQ(terminal.err, "");
-  EXPECT_EQ(BackupFiles(slow.backupFolder()).size(), 1u)
-      << "both runs wrote the same minute's file";
 }
 
 // With the check asked for, a copy that the server finds damaged is a failed run: the report

@@ -190,8 +190,10 @@ class UnderWindowManager : public testing::TestWithParam<Manager> {
 #ifndef TORVANE_XVFB_PATH
     GTEST_SKIP() << "Xvfb is not installed";
 #endif
-    if (!Installed(GetParam().program)) {
-      GTEST_SKIP() << GetParam().program << " is not installed (scripts/install-deps)";
+    // The manager, and the X clients through which the test looks at the desktop and acts on it.
+    for (const char* program : {GetParam().program, "xprop", "xwininfo", "xdotool", "wmctrl"}) {
+      if (!Installed(program))
+        GTEST_SKIP() << program << " is not installed (scripts/install-deps)";
     }
     home = fs::temp_directory_path() / ("wm-" + std::to_string(getpid()) + "-" + GetParam().name);
     fs::create_directories(home / ".fluxbox");

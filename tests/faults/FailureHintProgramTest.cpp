@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ClosedPort.h"
 #include "UnattendedProgram.h"
+#include "support/ClosedPort.h"
 #include "support/StandinProcess.h"
 
 namespace torvane::faults {
@@ -124,7 +124,18 @@ std::vector<HintRun> Runs() {
     run.hint = {"ruta del servidor 127.0.0.1,", "solo-en-mi-equipo", "no de este equipo"};
     runs.push_back(run);
   }
-  runs.push_back(DeviceError("AccessDenied", 5, {"servicio de SQL Server", "no la de usted"}));
+  runs.push_back(DeviceError(
+      "AccessDenied", 5, {"servicio de SQL Server", "NT Service\\MSSQLSERVER, no la de usted"}));
+  {
+    // The services view is the server's to show only to a login with VIEW SERVER STATE.
+    HintRun run = DeviceError("AccessDeniedToALoginThatMayNotReadTheServices", 5,
+                              {"cuenta con la que se ejecuta el servicio de SQL Server"});
+    run.configure = [](support::StandinOptions& options) {
+      options.backupOsError = 5;
+      for (auto& account : options.accounts) account.viewServerState = false;
+    };
+    runs.push_back(run);
+  }
   runs.push_back(DeviceError("FileInUse", 32, {"tiene abierto el archivo de la copia"}));
   runs.push_back(DeviceError("DiskFull", 112, {"No queda espacio en el disco del servidor"}));
   {

@@ -699,7 +699,8 @@ class frmConexionBaseDeDatosTest : public QObject {
 
   // The statement may run for half an hour: meanwhile the window goes on handling its own
   // events (here a timer; painting and the desktop's pings likewise), while the operator's
-  // clicks, keys and the close button do nothing.
+  // clicks, keys and the close button do nothing (Esc and Cancelar stop the backup, which
+  // BackupProgressDialogTest shows on a real server).
   void theWindowStaysAliveAndDeafWhileTheStatementRuns() {
     DialogFixture fixture;
     fixture.Store(kSqlServer, "SRV1", "Torvane2k", "/srv/copias/");
@@ -711,7 +712,6 @@ class frmConexionBaseDeDatosTest : public QObject {
     // Queued from the statement's thread, as any event that arrives while it runs.
     const auto meanwhile = [&] {
       QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
-      QTest::keyClick(fixture.Find<QWidget>("txtBaseDeDatos"), Qt::Key_Escape);
       QTest::keyClick(fixture.Find<QWidget>("txtBaseDeDatos"), Qt::Key_X);
       form.windowHandle()->close();
       PaintCounter counter(form);

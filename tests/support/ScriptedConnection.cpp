@@ -105,6 +105,7 @@ class ScriptedConnection : public dbaccess::Connection {
     script_->Step(attempt_, ConnectionOp::SetConnectionString,
                   "SetConnectionString(" + connectionString + ")");
   }
+  void Cancel() override { script_->Step(attempt_, ConnectionOp::Cancel, "Cancel"); }
   void SetConnectionTimeout(int seconds) override {
     script_->Step(attempt_, ConnectionOp::SetConnectionTimeout,
                   "SetConnectionTimeout(" + std::to_string(seconds) + ")");

@@ -22,6 +22,7 @@ enum class ConnectionOp {
   SetConnectionTimeout,
   Open,
   Execute,
+  Cancel,
   State,
   Close,
   Eof,

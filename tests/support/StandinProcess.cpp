@@ -77,6 +77,7 @@ nlohmann::json StandinOptions::ToJson() const {
       {"login_delay_ms", loginDelayMs},
       {"backup_delay_ms", backupDelayMs},
       {"dynamic_management_views", dynamicManagementViews},
+      {"service_account", serviceAccount},
       {"encryption", encryption},
       {"faults",
        {{"close_after_login", closeAfterLogin},

@@ -44,6 +44,8 @@ struct StandinOptions {
   int backupDelayMs = 0;
   // False: a server without sys.dm_exec_requests (older than SQL Server 2005).
   bool dynamicManagementViews = true;
+  // What sys.dm_server_services shows as the engine's account.
+  std::string serviceAccount = "NT Service\\MSSQLSERVER";
   bool closeAfterLogin = false;
   bool closeBeforeAnswer = false;
   bool closeMidBackup = false;

@@ -3,6 +3,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "StandinDialogFixture.h"
 #include "backup/BackupMessages.h"
@@ -23,57 +27,65 @@ torvane::dbaccess::OdbcSettings FreeTds() {
   return settings;
 }
 
-StandinOptions FiveSecondBackup() {
+StandinOptions SlowBackup(int milliseconds) {
   StandinOptions options;
-  options.backupDelayMs = 5000;
+  options.backupDelayMs = milliseconds;
   return options;
 }
 
-}  // namespace
-
-// The real window on the real ODBC driver against a stand-in whose backup takes five seconds:
-// the message label follows the server's figure while the window takes no input.
-class BackupProgressDialogTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void theMessageLabelFollowsTheServersFigureAndReturnsToItsDots() {
+// The window with the stand-in's values stored and loaded, and a sampler on the window's
+// thread that keeps each new caption of lblMensaje while the backup runs.
+class Scene {
+ public:
+  explicit Scene(int backupMs) : standin(SlowBackup(backupMs)) {
     StandinDialogFixture::PointDiscoveryAt(1);
-    StandinProcess standin(FiveSecondBackup());
-    torvane::dbaccess::OdbcConnectionFactory odbc{FreeTds()};
-    StandinDialogFixture fixture{"", &odbc};
     fixture.Store(kSqlServer, standin.serverAddress(), "Torvane2k",
                   standin.backupFolder().string() + "/");
     fixture.controller().Form_Load();
     ShowAndActivate(fixture.form());
     auto* label = fixture.Find<QLabel>("lblMensaje");
-    auto* cancelar = fixture.Find<QPushButton>("cmdCancelar");
-    const QPoint corner = label->pos();
-
-    // The window's thread samples the label while the backup runs; at the first figure the
-    // operator presses Esc and clicks Cancelar, which the run must leave unanswered.
-    std::vector<QString> captions;
-    bool pressed = false;
-    QTimer sampler;
-    connect(&sampler, &QTimer::timeout, [&] {
+    QObject::connect(&sampler, &QTimer::timeout, [this, label] {
       if (captions.empty() || captions.back() != label->text()) captions.push_back(label->text());
-      if (!pressed && label->text() != "...") {
-        pressed = true;
-        QTest::keyClick(&fixture.form(), Qt::Key_Escape);
-        QTest::mouseClick(cancelar, Qt::LeftButton);
-      }
+      if (onFigure && label->text() != "...") std::exchange(onFigure, nullptr)();
     });
     sampler.start(50);
-    QTest::mouseClick(fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.boxes.size(), std::size_t{1}, 30000);
-    sampler.stop();
+  }
 
-    QCOMPARE(fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
-    QVERIFY2(pressed, "a figure was shown while the backup ran");
+  // What the operator does once, at the first figure.
+  void OnFigure(std::function<void()> action) { onFigure = std::move(action); }
+
+  StandinProcess standin;
+  torvane::dbaccess::OdbcConnectionFactory odbc{FreeTds()};
+  StandinDialogFixture fixture{"", &odbc};
+  std::vector<QString> captions;
+  std::function<void()> onFigure;
+  QTimer sampler;
+};
+
+}  // namespace
+
+// The real window on the real ODBC driver against a stand-in whose backup is slow: the message
+// label follows the server's figure while the window takes no input but Cancelar.
+class BackupProgressDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theMessageLabelFollowsTheServersFigureAndReturnsToItsDots() {
+    Scene scene(5000);
+    auto* label = scene.fixture.Find<QLabel>("lblMensaje");
+    const QPoint corner = label->pos();
+    // At the first figure the operator tries to close the window, which must stay.
+    bool closed = false;
+    scene.OnFigure([&] { closed = scene.fixture.form().close(); });
+
+    QTest::mouseClick(scene.fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.fixture.boxes.size(), std::size_t{1}, 30000);
+
+    QCOMPARE(scene.fixture.boxes[0].text, QString(torvane::backup::kBackupSucceeded));
     const QRegularExpression figure("^Copia en curso: (\\d+) %$");
     int previous = -1;
     int figures = 0;
-    for (const QString& caption : captions) {
+    for (const QString& caption : scene.captions) {
       if (caption == "...") continue;
       const auto match = figure.match(caption);
       QVERIFY2(match.hasMatch(), qPrintable(caption));
@@ -84,8 +96,38 @@ class BackupProgressDialogTest : public QObject {
     // About one a second for five seconds; a loaded machine may leave out one or two.
     QVERIFY2(figures >= 2, qPrintable(QString::number(figures)));
     QCOMPARE(label->text(), QString("..."));
-    QVERIFY2(fixture.form().isVisible(), "Esc and Cancelar were ignored during the run");
     QCOMPARE(label->pos(), corner);
+    QVERIFY2(!closed && scene.fixture.form().isVisible(), "the window stayed open");
+  }
+
+  void escDuringTheBackupCancelsItOnTheServer() {
+    Scene scene(30000);
+    scene.OnFigure([&] { QTest::keyClick(&scene.fixture.form(), Qt::Key_Escape); });
+
+    QTest::mouseClick(scene.fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.fixture.boxes.size(), std::size_t{1}, 30000);
+
+    QVERIFY2(
+        scene.fixture.boxes[0].text.contains("Copia de base de datos cancelada por el operador"),
+        qPrintable(scene.fixture.boxes[0].text));
+    QVERIFY(scene.fixture.form().isVisible());
+    QCOMPARE(scene.fixture.Find<QLabel>("lblMensaje")->text(), QString("..."));
+    QVERIFY(scene.standin.WaitForEvent("backup"));
+    QCOMPARE(scene.standin.events("backup").at(0).at("outcome").get<std::string>(),
+             std::string("cancelled"));
+    QVERIFY(std::filesystem::is_empty(scene.standin.backupFolder()));
+  }
+
+  void cancelarDuringTheBackupCancelsIt() {
+    Scene scene(30000);
+    scene.OnFigure(
+        [&] { QTest::mouseClick(scene.fixture.Find<QPushButton>("cmdCancelar"), Qt::LeftButton); });
+
+    QTest::mouseClick(scene.fixture.Find<QPushButton>("cmdAceptar"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.fixture.boxes.size(), std::size_t{1}, 30000);
+
+    QVERIFY(scene.fixture.boxes[0].text.contains("cancelada por el operador"));
+    QVERIFY2(scene.fixture.form().isVisible(), "Cancelar stops the backup; it closes nothing");
   }
 };
 

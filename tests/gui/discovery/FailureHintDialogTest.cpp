@@ -46,7 +46,7 @@ class FailureHintDialogTest : public QObject {
     QTest::newRow("access denied") << 5 << false << false << true << "Torvane2k"
                                    << ""
                                    << "(3201)"
-                                   << "no la de usted";
+                                   << "NT Service\\MSSQLSERVER, no la de usted";
     QTest::newRow("file in use") << 32 << false << false << true << "Torvane2k"
                                  << ""
                                  << "(3201)"
