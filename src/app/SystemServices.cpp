@@ -1,6 +1,7 @@
 #include "app/SystemServices.h"
 
-#include "app/RunWatchdog.h"
+#include <utility>
+
 #include "common/ApplicationName.h"
 #include "common/StandardError.h"
 #include "dbaccess/Logins.h"
@@ -13,23 +14,23 @@ namespace torvane::app {
 
 namespace {
 
-dbaccess::OdbcSettings ConnectionSettings(CredentialsReading& credentials) {
+dbaccess::OdbcSettings ConnectionSettings(CredentialsReading& credentials, HangReport hangReport) {
   dbaccess::OdbcSettings settings = dbaccess::OdbcSettings::FromEnvironment();
   settings.encryption = [&credentials] { return credentials.Encryption(); };
-  settings.hangReport = StandardErrorHangReport();
+  settings.hangReport = std::move(hangReport);
   return settings;
 }
 
 }  // namespace
 
-SystemServices::SystemServices()
+SystemServices::SystemServices(HangReport hangReport)
     : registry_(settings::CreateSystemRegistry([](const std::string& notice) {
         WriteToStandardError(ApplicationName(), notice, MessageIcon::Warning);
       })),
       locale_(settings::NumberLocale::FromUser()),
       registro_(*registry_, locale_),
       userSettings_(*registry_),
-      connections_(ConnectionSettings(credentials_)),
+      connections_(ConnectionSettings(credentials_, std::move(hangReport))),
       applications_(discovery::MakeSystemApplicationFactory()) {}
 
 form::DialogServices SystemServices::For(const std::string& applicationName,

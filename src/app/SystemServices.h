@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CredentialsReading.h"
+#include "app/RunWatchdog.h"
 #include "backup/SystemClock.h"
 #include "dbaccess/OdbcConnectionFactory.h"
 #include "discovery/ServerDiscovery.h"
@@ -20,7 +21,9 @@ namespace torvane::app {
 // DialogServices. They live as long as this object.
 class SystemServices {
  public:
-  SystemServices();
+  // hangReport: how a driver call that the program ends as hung is reported (standard error
+  // by default; a box on Windows, whose program has no standard error to see).
+  explicit SystemServices(HangReport hangReport = StandardErrorHangReport());
   SystemServices(const SystemServices&) = delete;
   SystemServices& operator=(const SystemServices&) = delete;
 

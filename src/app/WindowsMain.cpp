@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/SystemServices.h"
+#include "backup/BackupMessages.h"
 #include "common/ApplicationName.h"
 #include "common/ExitStatus.h"
 #include "startup/ArgumentText.h"
@@ -21,12 +22,17 @@ int main() {
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::CommandTail(win32dialog::CommandLine());
 
-  if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+  if (const auto information = startup::InformationRequest(
+          argumentText, applicationName, startup::InformationSurface::MessageBox)) {
     // A program of the window subsystem has no console to print to: the text in a box.
     win32dialog::ShowMessageBox(nullptr, *information, MessageIcon::Information, applicationName);
     return kExitSuccess;
   }
-  app::SystemServices systemServices;
+  // The window's thread may be the one stuck in the driver: a box of the watchdog's own.
+  app::SystemServices systemServices([applicationName](const Failure& failure) {
+    win32dialog::ShowMessageBox(nullptr, backup::ErrorReportText(failure), MessageIcon::Error,
+                                applicationName);
+  });
   systemServices.PrepareServerList();
 
   try {

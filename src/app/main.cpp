@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
 
   const std::string applicationName = ApplicationName();
   const std::string argumentText = startup::ArgumentText(argc, argv);
-  if (const auto information = startup::InformationRequest(argumentText, applicationName)) {
+  if (const auto information = startup::InformationRequest(argumentText, applicationName,
+                                                           startup::InformationSurface::Terminal)) {
     std::cout << *information << std::flush;
     return std::cout ? kExitSuccess : kExitCannotRun;
   }

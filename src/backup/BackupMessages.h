@@ -103,6 +103,11 @@ inline constexpr const char* kHintUnreachable =
     "No se pudo llegar al servidor {servidor} por el puerto TCP {puerto}: compruebe el nombre "
     "del servidor y el puerto, que SQL Server está en marcha y acepta conexiones TCP/IP, y que "
     "ningún cortafuegos las bloquea.";
+inline constexpr const char* kHintUnreachableOrEncryptionDeclined =
+    "No se pudo conectar con el servidor {servidor} por el puerto TCP {puerto}: si el servidor "
+    "exige cifrado, TORVANE_ENCRYPT=no se lo niega (use TORVANE_ENCRYPT=optional); si no, "
+    "compruebe el nombre del servidor y el puerto, que SQL Server está en marcha y acepta "
+    "conexiones TCP/IP, y que ningún cortafuegos las bloquea.";
 inline constexpr const char* kHintUnreachableInstance =
     "No se pudo llegar a la instancia {servidor}: compruebe el nombre, que el servicio SQL "
     "Server Browser está en marcha en el servidor y que ningún cortafuegos bloquea el puerto UDP "

@@ -16,6 +16,7 @@
 #include "dbaccess/AdoConstants.h"
 #include "dbaccess/AdoErrors.h"
 #include "dbaccess/ConnectionStrings.h"
+#include "dbaccess/Encryption.h"
 #include "settings/StoredLayout.h"
 
 namespace torvane::backup {
@@ -79,6 +80,7 @@ bool BackupRun::Run() {
       const dbaccess::Login& login = loaded().fallback;
       hint.user = login.user;
       hint.origin = login.origin;
+      hint.encryptionDeclined = EncryptionDeclined(loaded().encryption);
       fallback = dbaccess::DatabaseConnectionString(provider, hint.server, hint.database, login);
       connection = connections_.CreateConnection();
       hint.step = FailedStep::Connecting;
@@ -243,6 +245,17 @@ void BackupRun::ReportError(const Failure& failure, HintContext hint,
   host_.SetPointer(Pointer::Default);
   host_.ShowMessage(ErrorReportText(failure, FailureHint(failure, hint)), MessageIcon::Error,
                     applicationName_);
+}
+
+// A malformed setting is the connection's own failure, reported as that.
+bool BackupRun::EncryptionDeclined(const dbaccess::EncryptionTexts& texts) {
+  try {
+    return dbaccess::ParseEncryptionSettings(texts.encrypt, texts.trustServerCertificate,
+                                             texts.caFile)
+               .EffectiveMode() == dbaccess::EncryptMode::No;
+  } catch (const Failure&) {
+    return false;
+  }
 }
 
 // sys.dm_server_services shows the account only to a login with VIEW SERVER STATE; for any

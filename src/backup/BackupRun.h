@@ -62,6 +62,7 @@ class BackupRun {
   void StoreConnectionValues();
   void ReportError(const Failure& failure, HintContext hint, dbaccess::Connection* connection);
   static std::optional<std::string> ServiceAccount(dbaccess::Connection& connection);
+  static bool EncryptionDeclined(const dbaccess::EncryptionTexts& texts);
   // Runs the statement through the host, unless a cancel came first; Cancel reaches it.
   void RunCancellable(dbaccess::Connection& connection, const std::function<void()>& statement);
 

@@ -109,7 +109,9 @@ std::string UnreachableHint(const HintContext& context) {
     const auto last = server.find_last_not_of(' ');
     if (first != std::string::npos) port = server.substr(first, last - first + 1);
   }
-  return Compose(kHintUnreachable, context, port);
+  return Compose(
+      context.encryptionDeclined ? kHintUnreachableOrEncryptionDeclined : kHintUnreachable, context,
+      port);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ struct HintContext {
   dbaccess::LoginOrigin origin;
   // The account the SQL Server service runs as, when the server told it.
   std::optional<std::string> serviceAccount;
+  // The settings said no encryption, which a server that forces it refuses as if it were
+  // not there.
+  bool encryptionDeclined = false;
 };
 
 // The operator's next step for a failure whose usual cause is known, in Spanish; std::nullopt

@@ -144,11 +144,10 @@ struct FreeTdsServerSection::Files {
       ::rmdir(folder.c_str());
     }
     if (!variableSet) return;
-    if (previousConfig) {
-      ::setenv(kConfigVariable, previousConfig->c_str(), 1);
-    } else {
-      ::unsetenv(kConfigVariable);
-    }
+    // Left empty rather than removed when it was unset (FreeTDS then reads its other files as
+    // before): only adding a variable can move the environment that another thread may be
+    // reading, and so it happens once per process at most.
+    ::setenv(kConfigVariable, previousConfig ? previousConfig->c_str() : "", 1);
   }
 };
 

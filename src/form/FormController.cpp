@@ -65,9 +65,11 @@ void FormController::cmdExaminar_Click() {
 bool FormController::cmdAceptar_Click() {
   backup::BackupRun run(*this, services_.registro, services_.userSettings, services_.connections,
                         services_.clock, services_.logins, services_.applicationName);
-  running_ = &run;
+  // A run started again from the events that this one processes is the one Cancelar stops
+  // until it returns.
+  backup::BackupRun* const outer = std::exchange(running_, &run);
   const bool succeeded = run.Run();
-  running_ = nullptr;
+  running_ = outer;
   if (!succeeded) failureReported_ = true;
   return succeeded;
 }

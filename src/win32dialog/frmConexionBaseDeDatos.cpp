@@ -303,7 +303,10 @@ void frmConexionBaseDeDatos::OnCommand(int id, int notification) {
       if (notification == CBN_SELCHANGE) controller_.cboProviders_Click();
       break;
     case kIdServidor:
-      if (notification == CBN_SELCHANGE) controller_.cboServidor_Click();
+      if (notification == CBN_SELCHANGE) {
+        ShowPickedServer();
+        controller_.cboServidor_Click();
+      }
       break;
     case kIdExaminar:
       if (notification == BN_CLICKED) controller_.cmdExaminar_Click();
@@ -327,6 +330,16 @@ void frmConexionBaseDeDatos::OnCommand(int id, int notification) {
     default:
       break;
   }
+}
+
+// The combo box tells of a pick from its list before it copies the item into its field; the
+// handler, which reads the field, must see the server just picked, as a Click after the
+// list's text changed would.
+void frmConexionBaseDeDatos::ShowPickedServer() {
+  const HWND servers = Control(kIdServidor);
+  const auto index = static_cast<int>(SendMessageW(servers, CB_GETCURSEL, 0, 0));
+  if (index == CB_ERR) return;
+  SetWindowTextW(servers, Wide(ItemText(servers, index)).c_str());
 }
 
 std::optional<std::string> frmConexionBaseDeDatos::PickFolder(const std::string& title) {

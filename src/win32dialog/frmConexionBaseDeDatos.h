@@ -71,6 +71,7 @@ class frmConexionBaseDeDatos final : public form::FormView {
                                                  std::uintptr_t wParam, std::intptr_t lParam);
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   void OnCommand(int id, int notification);
+  void ShowPickedServer();
   void CreateControls();
   void Layout(unsigned dpi);
   void SizeToCaption(HWND__* label, int left, int top);

@@ -73,6 +73,12 @@ HintContext WithOrigin(LoginOriginKind kind, const std::string& path) {
   return context;
 }
 
+HintContext WithEncryptionDeclined() {
+  HintContext context = Context(FailedStep::Connecting);
+  context.encryptionDeclined = true;
+  return context;
+}
+
 HintContext WithAccount() {
   HintContext context = Context(FailedStep::Statement);
   context.serviceAccount = "NT Service\\MSSQLSERVER";
@@ -157,6 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                  kUnreachable,
                  Context(FailedStep::Connecting, "10.0.0.5, 14330"),
                  {"puerto TCP 14330"}},
+        HintCase{"UnreachableWithEncryptionDeclined",
+                 kUnreachable,
+                 WithEncryptionDeclined(),
+                 {"TORVANE_ENCRYPT=no", "TORVANE_ENCRYPT=optional", "puerto TCP 1433"}},
         HintCase{"UnreachableNamedInstance",
                  kUnreachable,
                  Context(FailedStep::Connecting, "SRV1\\TORVANE"),

@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CheckCase>& test) { return test.param.name; });
 
 TEST(CertificateCheckFilesTest, LeavesNoConfigurationBehind) {
-  const char* previous = std::getenv("FREETDSCONF");
+  const char* set = std::getenv("FREETDSCONF");
+  const std::string previous = set != nullptr ? set : "";
   // The private folder goes into the account's runtime folder: here one of the test's own.
   const std::filesystem::path runtime =
       std::filesystem::temp_directory_path() / ("torvane-runtime-" + std::to_string(::getpid()));
@@ -203,7 +204,9 @@ TEST(CertificateCheckFilesTest, LeavesNoConfigurationBehind) {
   const StandinProcess standin;
   EXPECT_TRUE(OpenFailure(*ConnectionTo(standin, {std::nullopt, "no", std::nullopt})));
   ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(std::getenv("FREETDSCONF") == nullptr, previous == nullptr);
+  // An unset variable is left empty, which FreeTDS reads as unset.
+  ASSERT_NE(std::getenv("FREETDSCONF"), nullptr);
+  EXPECT_EQ(std::getenv("FREETDSCONF"), previous);
   EXPECT_TRUE(std::filesystem::is_empty(runtime));
   std::filesystem::remove_all(runtime);
 }

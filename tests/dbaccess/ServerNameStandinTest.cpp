@@ -1,12 +1,17 @@
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/Failure.h"
+#include "dbaccess/ConnectionMessages.h"
 #include "dbaccess/OdbcConnection.h"
 #include "support/LoopbackNetwork.h"
 #include "support/StandinProcess.h"
+#include "support/TestAuthority.h"
 
 namespace torvane::dbaccess {
 namespace {
@@ -32,9 +37,10 @@ std::string ConnectionString(const std::string& server) {
 
 // Backs up through the FreeTDS driver to the server the name leads to; the failure's
 // description when that fails.
-std::string BackUpThrough(const std::string& server) {
+std::string BackUpThrough(const std::string& server, const EncryptionTexts& encryption = {}) {
   OdbcSettings settings;
   settings.driver = "FreeTDS";
+  settings.encryption = [encryption] { return encryption; };
   OdbcConnection connection(settings);
   connection.SetMode(1);
   connection.SetConnectionString(ConnectionString(server));
@@ -57,8 +63,8 @@ std::size_t Backups(const StandinProcess& standin) {
 
 // A default instance on 127.0.0.1:1433 whose SQL Server Browser (UDP 1434) also names an
 // instance CONTA of another server on a port of its own, as on a machine with both.
-nlohmann::json DefaultInstanceConfig(int contaPort) {
-  nlohmann::json config = StandinOptions{}.ToJson();
+nlohmann::json DefaultInstanceConfig(int contaPort, const StandinOptions& options = {}) {
+  nlohmann::json config = options.ToJson();
   config["ssrp"] = {
       {"servers",
        {{{"name", "STANDIN"},
@@ -106,6 +112,43 @@ TEST_F(ServerNameStandinTest, EveryWayOfNamingTheServerBacksUpOnTheInstanceItNam
     EXPECT_EQ(Backups(c.reached), before + 1);
   }
   EXPECT_EQ(Backups(standard) + Backups(conta), cases.size());
+}
+
+// The certificate check names the server through a configuration section of its own: by its
+// port, or by its instance, which FreeTDS then asks the host's SQL Server Browser for.
+TEST_F(ServerNameStandinTest, TheCertificateIsCheckedWhicheverWayTheServerIsNamed) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("torvane-names-ca-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const support::TestAuthority right("Torvane test authority");
+  const support::TestAuthority other("Another authority");
+  right.WriteCertificate(folder / "ca.pem");
+  right.IssueServerCertificate("IP:127.0.0.1", folder / "right.pem", folder / "right.key");
+  other.IssueServerCertificate("IP:127.0.0.1", folder / "other.pem", folder / "other.key");
+  StandinOptions genuine;
+  genuine.tlsCertificate = folder / "right.pem";
+  genuine.tlsKey = folder / "right.key";
+  StandinOptions impostor = genuine;
+  impostor.tlsCertificate = folder / "other.pem";
+  impostor.tlsKey = folder / "other.key";
+  const StandinProcess conta(impostor, StandinListen{"127.0.0.1", 0, -1});
+  const StandinProcess standard(DefaultInstanceConfig(conta.port(), genuine),
+                                StandinListen{"127.0.0.1", kDefaultPort, kBrowserPort});
+  const EncryptionTexts check{std::nullopt, std::nullopt, (folder / "ca.pem").string()};
+
+  for (const std::string server : {"127.0.0.1", "localhost", "127.0.0.1,1433",
+                                   "127.0.0.1\\MSSQLSERVER", "(local)\\MSSQLSERVER"}) {
+    SCOPED_TRACE("server " + server);
+    EXPECT_EQ(BackUpThrough(server, check), "");
+  }
+  EXPECT_EQ(Backups(standard), 5u);
+  for (const std::string& server :
+       {std::string("127.0.0.1\\CONTA"), "127.0.0.1," + std::to_string(conta.port())}) {
+    SCOPED_TRACE("server " + server);
+    EXPECT_EQ(BackUpThrough(server, check).rfind(kEncryptionFailedText, 0), 0u);
+  }
+  EXPECT_TRUE(conta.events("login").empty());
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ServerNameStandinTest, AnIpv6LiteralReachesTheDefaultPortWithOrWithoutBrackets) {

@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,7 +27,11 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
                   std::chrono::milliseconds timeLimit, bool underJournal) {
   int out[2];
   int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  // Closed on exec, so that a program that another thread starts meanwhile does not hold this
+  // one's pipes open past its end.
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   if (underJournal) {
     // What systemd sets for a service whose standard error is the journal: the device and
     // inode of that stream, here the pipe the test reads.
@@ -87,8 +92,9 @@ ProgramResult Run(const std::string& program, const std::vector<std::string>& ar
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!result.timedOut && WIFEXITED(status)) result.exitStatus.status = WEXITSTATUS(status);
+  if (WIFEXITED(status)) result.exitStatus.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exitStatus.signal = WTERMSIG(status);
+  result.exitStatus.atTimeLimit = result.timedOut;
   return result;
 }
 
@@ -108,9 +114,14 @@ ProgramResult RunProgramUnderJournal(const std::string& program,
 
 std::ostream& operator<<(std::ostream& out, const ProgramEnd& end) {
   if (end.signal != 0) {
-    return out << "killed by signal " << end.signal << " (" << ::strsignal(end.signal) << ")";
+    out << "killed by signal " << end.signal << " (" << ::strsignal(end.signal) << ")";
+  } else {
+    out << "exit status " << end.status;
   }
-  return out << "exit status " << end.status;
+  // A program that had exited on its own by then left a process behind that kept its output.
+  if (end.atTimeLimit)
+    out << (end.signal != 0 ? " at the time limit" : ", its output still open at the time limit");
+  return out;
 }
 
 }  // namespace torvane::e2e

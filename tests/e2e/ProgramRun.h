@@ -9,13 +9,15 @@
 namespace torvane::e2e {
 
 // How the program ended: its exit status, or the signal that ended it, which a failing test
-// then names.
+// then names. A run that reached the time limit equals no status, even when the program had
+// exited and only something it left behind still held its output open.
 struct ProgramEnd {
-  int status = -1;  // -1 when the program did not exit
-  int signal = 0;   // 0 when no signal ended it
+  int status = -1;           // -1 when the program did not exit
+  int signal = 0;            // 0 when no signal ended it
+  bool atTimeLimit = false;  // its output was still open at the time limit
 
   friend bool operator==(const ProgramEnd& end, int status) {
-    return end.signal == 0 && end.status == status;
+    return !end.atTimeLimit && end.signal == 0 && end.status == status;
   }
   friend bool operator!=(const ProgramEnd& end, int status) { return !(end == status); }
   friend std::ostream& operator<<(std::ostream& out, const ProgramEnd& end);
@@ -23,7 +25,7 @@ struct ProgramEnd {
 
 struct ProgramResult {
   ProgramEnd exitStatus;
-  bool timedOut = false;  // still running at the time limit, and killed then
+  bool timedOut = false;  // its output still open at the time limit, and the program killed then
   std::string out;
   std::string err;
 };

@@ -134,6 +134,19 @@ TEST(ProgramRunTest, AProgramEndedByASignalIsReportedWithIt) {
   EXPECT_EQ(shown.str(), "killed by signal 11 (Segmentation fault)");
 }
 
+// A program that exited while a process it left behind kept its output open shows its own
+// status, and still counts as having reached the time limit.
+TEST(ProgramRunTest, AnExitWhoseOutputStaysOpenIsReportedWithItsStatus) {
+  const ProgramResult result =
+      RunProgram("/bin/sh", {"-c", "sleep 3 & exit 3"}, {}, std::chrono::milliseconds(500));
+
+  EXPECT_TRUE(result.timedOut);
+  EXPECT_NE(result.exitStatus, 3);
+  std::ostringstream shown;
+  shown << result.exitStatus;
+  EXPECT_EQ(shown.str(), "exit status 3, its output still open at the time limit");
+}
+
 class UnattendedWord : public UnattendedRun, public testing::WithParamInterface<const char*> {};
 
 TEST_P(UnattendedWord, ACompleteStoredSetMakesTheBackupSilently) {
@@ -318,6 +331,11 @@ TEST_F(UnattendedRun, ALoginRefusedWithAnyLengthOfTextEndsTheRunWithAReport) {
     ownRegistro.EscribirValor(settings::kHkeyLocalMachine, kDataKey, "ADODataSource", "Torvane2k");
     settings::UserSettings(ownHive).SaveSetting(kApplication, "Configuracion", "Destino",
                                                 servers.back()->backupFolder().string() + "/");
+  }
+  // Every server is up before any run starts, so that no server is started while a run's
+  // pipes are open.
+  for (const auto& server : servers) {
+    const fs::path ownHives = server->directory() / "hives";
     runs.push_back(std::async(std::launch::async, [this, ownHives] {
       return RunProgram(TORVANE_PROGRAM_PATH, {"EJECUCIONAUTOMATICA"},
                         Environment({{"TORVANE_MACHINE_HIVE", (ownHives / "machine.reg").string()},
@@ -754,7 +772,7 @@ TEST_F(UnattendedRun, AWorkingDisplayOpensTheDialog) {
                   {"TORVANE_USER_HIVE", (hives / "user.reg").string()}},
                  std::chrono::seconds(5));
 
-  EXPECT_TRUE(result.timedOut) << "exit status " << result.exitStatus << ": " << result.err;
+  EXPECT_TRUE(result.timedOut) << result.exitStatus << ": " << result.err;
   EXPECT_THAT(result.err, testing::Not(testing::HasSubstr("no hay pantalla")));
 #endif
 }

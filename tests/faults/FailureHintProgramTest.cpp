@@ -231,6 +231,15 @@ std::vector<HintRun> Runs() {
     run.hint = {"TORVANE_ENCRYPT=optional", "TORVANE_CA_FILE"};
     runs.push_back(run);
   }
+  {
+    HintRun run;
+    run.name = "EncryptionTheServerDemandsDeclinedByTheSetting";
+    run.configure = [](support::StandinOptions& options) { options.encryption = "required"; };
+    run.environment = [](const Scene&) { return Environment{{"TORVANE_ENCRYPT", "no"}}; };
+    run.number = "-2147467259";
+    run.hint = {"exige cifrado, TORVANE_ENCRYPT=no se lo niega"};
+    runs.push_back(run);
+  }
   return runs;
 }
 

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +20,7 @@
 
 #include "FileOperationTrace.h"
 #include "UnattendedProgram.h"
+#include "settings/HiveLock.h"
 #include "settings/HiveText.h"
 #include "settings/SettingsMessages.h"
 #include "support/BackupFiles.h"
@@ -187,6 +192,39 @@ TEST_F(HiveReadTest, ARunThatStoresWhatItReadOpensEachHiveOnceAndLocksNothing) {
   EXPECT_EQ(machineOpens.Opens(), (std::map<std::string, int>{{"machine.reg", 1}}));
   EXPECT_EQ(userOpens.Opens(), (std::map<std::string, int>{{"user.reg", 1}}));
   EXPECT_THAT(ReadFile(machineHive), HasSubstr(kUntouchedMark));
+}
+
+// Another process keeps the machine hive's lock while a run stores three values that it must
+// write (their names stored in another letter case): the run waits for the lock once, then
+// gives up on the rest at once, as a refused write, silent for the machine-wide values.
+class HiveLockTest : public HiveFaultTest {};
+
+TEST_F(HiveLockTest, ALockKeptByAnotherProcessCostsTheRunOneWait) {
+  std::string text = ReadFile(machineHive);
+  for (const std::string name : {"ADOProvider", "ADOServer", "ADODataSource"}) {
+    const std::string quoted = "\"" + name + "\"=";
+    const auto at = text.find(quoted);
+    ASSERT_NE(at, std::string::npos) << name;
+    std::string lower = quoted;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    text.replace(at, quoted.size(), lower);
+  }
+  WriteFile(machineHive, text);
+  const int lock = ::open((machineHive.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramOutcome outcome = RunProgram(Launch());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::close(lock);
+
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(BackupFiles(standin.backupFolder()).size(), 1u);
+  EXPECT_EQ(ReadFile(machineHive), text);
+  EXPECT_GE(took, settings::kHiveLockWait);
+  EXPECT_LT(took, 2 * settings::kHiveLockWait) << "the run waited for the lock more than once";
 }
 
 fs::path RealPath(const fs::path& path) {

@@ -12,18 +12,23 @@ work=$(mktemp -d)
 backups="$work/backups"
 mkdir -p "$backups" "$TORVANE_SCREENSHOTS"
 standin_pid=""
+standin_pids=""
 program_pid=""
 chooser_title='^(Buscar carpeta|Browse for Folder|Examinar carpetas?)$'
 machine_key='HKLM\Software\Torvane2000_001\ConexionDatos'
 user_key='HKCU\Software\torvane-copia\Configuracion'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\torvane-copia'
-start_menu_entry=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Copia de seguridad de Base de Datos.lnk' | tr -d '\r')
-guide_menu_entry=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Guía del operador.lnk' | tr -d '\r')
-scheduled_task=$(winepath -u 'C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad' | tr -d '\r')
+start_menu_windows='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Copia de seguridad de Base de Datos.lnk'
+guide_menu_windows='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Torvane 2000\Guía del operador.lnk'
+scheduled_task_windows='C:\windows\system32\tasks\Torvane 2000 - Copia de seguridad'
+start_menu_entry=$(winepath -u "$start_menu_windows" | tr -d '\r')
+guide_menu_entry=$(winepath -u "$guide_menu_windows" | tr -d '\r')
+scheduled_task=$(winepath -u "$scheduled_task_windows" | tr -d '\r')
 
 cleanup() {
-  for pid in $program_pid $standin_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $program_pid $standin_pid $standin_pids; do kill "$pid" 2>/dev/null || true; done
   clear_values
+  stop_own_prefix
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,6 +43,22 @@ screenshot() {
   import -window root "$TORVANE_SCREENSHOTS/windows-$1.png"
 }
 
+# Polls until the command succeeds, for at most the deadline; then fails with the message.
+poll_until() {
+  message=$1
+  shift
+  waited=0
+  until "$@"; do
+    [ "$waited" -lt $((deadline * 10)) ] || fail "$message"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+not_running() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
 # Long enough for a key press that starts nothing to have done so if it were to.
 settle() {
   sleep 2
@@ -45,6 +66,7 @@ settle() {
 
 # The registry of the prefix is shared by the cases, which run one at a time.
 clear_values() {
+  [ "${own_prefix:-}" != yes ] || return 0
   wine reg delete 'HKLM\Software\Torvane2000_001' /f /reg:32 >/dev/null 2>&1 || true
   wine reg delete 'HKCU\Software\torvane-copia' /f >/dev/null 2>&1 || true
 }
@@ -179,4 +201,108 @@ expect_backup_path_ends_with_separator() {
     sleep 0.1
     waited=$((waited + 1))
   done
+}
+
+# Two servers for a pick from the list, each a stand-in of its own on its own loopback address
+# at SQL Server's default port, as a default instance listens: the name that discovery lists,
+# the bare address, then reaches it. NAME ADDRESS DATABASE DELAY_MS: DELAY_MS orders the
+# replies, and so the list. Sets ${NAME}_ssrp to its SSRP port.
+start_listed_server() {
+  dir="$work/$1"
+  mkdir -p "$dir"
+  cat >"$dir/standin.json" <<JSON
+{"accounts": [{"user": "sa", "password": "Clave-sa-1"}],
+ "databases": [{"name": "master"}, {"name": "$3"}],
+ "default_backup_folder": "$dir",
+ "ssrp": {"servers": [{"name": "$2", "delay_ms": $4,
+   "instances": [{"name": "MSSQLSERVER", "version": "16.0.1000.6", "tcp_port": 0}]}]}}
+JSON
+  "$TORVANE_STANDIN" --config "$dir/standin.json" --bind "$2" --port 1433 --ssrp-port 0 \
+    --events "$dir/events.jsonl" >"$dir/standin.out" 2>"$dir/standin.err" &
+  eval "${1}_pid=$!"
+  standin_pids="$standin_pids $!"
+  waited=0
+  until grep -qs '^ready$' "$dir/standin.out"; do
+    if ! kill -0 "$(eval echo "\$${1}_pid")" 2>/dev/null; then
+      # Outside a network namespace of its own the default port may be another's.
+      if grep -qi 'in use' "$dir/standin.err"; then
+        echo "$case_name: OMITIDA: el puerto 1433 de $2 está ocupado" >&2
+        exit 77
+      fi
+      fail "tds-standin en $2 no arrancó: $(cat "$dir/standin.err")"
+    fi
+    [ "$waited" -lt $((deadline * 10)) ] || fail "tds-standin en $2 no quedó listo"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  eval "${1}_ssrp=$(sed -n 's/^ssrp-port //p' "$dir/standin.out")"
+}
+
+standin_events() {
+  grep "\"event\": *\"$2\"" "$work/$1/events.jsonl" 2>/dev/null || true
+}
+
+has_event() {
+  [ -n "$(standin_events "$1" "$2")" ]
+}
+
+wait_event() {
+  poll_until "$1 no registró ningún «$2»" has_event "$1" "$2"
+}
+
+# Until one of the two listed servers sees a login.
+wait_login() {
+  poll_until "ningún servidor recibió el inicio de sesión" any_login
+}
+
+any_login() {
+  has_event elegido login || has_event otro login
+}
+
+# A Wine prefix of the case's own, new, with a home of its own for the user: what the
+# installer, the program and the uninstaller leave outside the prefix shows there. The paths
+# of the installation are then this prefix's.
+new_prefix() {
+  export WINEPREFIX="$work/prefix" HOME="$work/home"
+  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+  mkdir -p "$HOME"
+  own_prefix=yes
+  wineboot >/dev/null 2>&1 || fail "no arrancó un prefijo de Wine nuevo"
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1
+  installed=$(winepath -u 'C:\Program Files\Torvane 2000\Copia de seguridad' | tr -d '\r')
+  start_menu_entry=$(winepath -u "$start_menu_windows" | tr -d '\r')
+  guide_menu_entry=$(winepath -u "$guide_menu_windows" | tr -d '\r')
+  scheduled_task=$(winepath -u "$scheduled_task_windows" | tr -d '\r')
+}
+
+# Every file and folder in the home, with its size and time.
+home_listing() {
+  find "$HOME" -printf '%P %s %T@\n' | sort
+}
+
+stop_own_prefix() {
+  [ "${own_prefix:-}" = yes ] || return 0
+  wineserver -k 2>/dev/null || true
+}
+
+wait_file() {
+  poll_until "no apareció $1" test -e "$1"
+}
+
+wait_pid_status() {
+  poll_until "$2 no terminó" not_running "$1"
+  pid_status=0
+  wait "$1" || pid_status=$?
+}
+
+# A step of the operator's session, as a picture in the build folder.
+step() {
+  screenshot "sesion-$case_name-$1"
+}
+
+# The Command and Arguments of the task definition that the installer registered.
+task_field() {
+  iconv -f UTF-16 -t UTF-8 "$installed/tarea-nocturna.xml" | tr -d '\r' |
+    sed -n "s:.*<$1>\(.*\)</$1>.*:\1:p"
 }
