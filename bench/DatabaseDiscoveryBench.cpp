@@ -157,11 +157,14 @@ int torvane::bench::RunBenchmark(int argc, char** argv) {
   call.ours = Summary::Of(inProcess);
   call.peer = "tsql sp_databases";
   call.peerResult = Summary::Of(peer);
-  call.goal = 1.5;
+  // Warm, the handler has nothing to load and must keep up with tsql's whole process; its own
+  // process adds the C++ runtime and the driver manager, which tsql does without.
+  call.goal = 1.0;
   torvane::bench::AddTableRow(call);
   TableRow process = call;
   process.figure = "Database discovery, 10,000 databases (process of its own)";
   process.ours = Summary::Of(ownProcess);
+  process.goal = 1.2;
   torvane::bench::AddTableRow(process);
 
   std::printf("Database discovery, %d databases (median of %d runs)\n\n", kDatabases, runs);

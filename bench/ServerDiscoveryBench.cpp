@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "FixedNames.h"
 #include "Summary.h"
 #include "TableRows.h"
 #include "common/Failure.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using torvane::bench::FixedNames;
 using Clock = std::chrono::steady_clock;
 using torvane::discovery::Datagram;
 using torvane::discovery::DatagramSocket;
@@ -105,26 +107,6 @@ class VectorHost : public torvane::discovery::ServerDiscoveryHost {
   void AppendServerItems(const std::vector<std::string>& names) override {
     items.insert(items.end(), names.begin(), names.end());
   }
-};
-
-class FixedNames : public torvane::discovery::ApplicationFactory,
-                   public torvane::discovery::Application,
-                   public torvane::discovery::NameList {
- public:
-  explicit FixedNames(std::vector<std::string> names) : names_(std::move(names)) {}
-  std::unique_ptr<Application> CreateApplication() override {
-    return std::make_unique<FixedNames>(names_);
-  }
-  std::unique_ptr<NameList> ListAvailableSQLServers() override {
-    return std::make_unique<FixedNames>(names_);
-  }
-  std::int32_t Count() override { return static_cast<std::int32_t>(names_.size()); }
-  std::string Item(std::int16_t position) override {
-    return names_[static_cast<std::size_t>(position - 1)];
-  }
-
- private:
-  std::vector<std::string> names_;
 };
 
 }  // namespace

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "FixedNames.h"
 #include "Summary.h"
 #include "TableRows.h"
 #include "gui/WindowFixture.h"
 
 namespace {
 
+using torvane::bench::FixedNames;
 using Clock = std::chrono::steady_clock;
 using torvane::bench::Summary;
 using torvane::bench::TableRow;
@@ -29,27 +31,6 @@ using torvane::bench::TableRow;
 double Ms(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
-
-// A discovery that finds the given names at once.
-class FixedNames : public torvane::discovery::ApplicationFactory,
-                   public torvane::discovery::Application,
-                   public torvane::discovery::NameList {
- public:
-  explicit FixedNames(std::vector<std::string> names) : names_(std::move(names)) {}
-  std::unique_ptr<Application> CreateApplication() override {
-    return std::make_unique<FixedNames>(names_);
-  }
-  std::unique_ptr<NameList> ListAvailableSQLServers() override {
-    return std::make_unique<FixedNames>(names_);
-  }
-  std::int32_t Count() override { return static_cast<std::int32_t>(names_.size()); }
-  std::string Item(std::int16_t position) override {
-    return names_[static_cast<std::size_t>(position - 1)];
-  }
-
- private:
-  std::vector<std::string> names_;
-};
 
 class Window : public torvane::gui::WindowFixture {
  public:
@@ -95,6 +76,13 @@ std::vector<std::string> Names(int count) {
 int torvane::bench::RunBenchmark(int argc, char** argv) {
   const int runs = torvane::bench::RunsArgument(argc, argv, 10);
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform warns at every popup that it cannot raise it or grab the keyboard.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith("This plugin does not support")) {
+      std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "",
+                   text.toLocal8Bit().constData());
+    }
+  });
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
 

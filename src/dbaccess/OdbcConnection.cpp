@@ -123,7 +123,7 @@ struct OdbcConnection::Impl {
     const EncryptionTexts texts = settings.encryption ? settings.encryption() : EncryptionTexts{};
     const EncryptionSettings encryption =
         ParseEncryptionSettings(texts.encrypt, texts.trustServerCertificate, texts.caFile);
-    // Removed once the driver has read it, when the connect call returns.
+    // The driver reads it during the connect call; it is removed when the attempt ends.
     std::optional<FreeTdsServerSection> checkedServer;
     if (IsFreeTdsDriver(context.driver) && encryption.ChecksCertificate()) {
       checkedServer.emplace(ServerForDriver(attributes.server.value_or(""), context.driver),
@@ -148,8 +148,8 @@ struct OdbcConnection::Impl {
                            context.driver),
                    settings.hangReport);
     }
+    // The watchdog also covers the reading of the driver's messages, until the attempt ends.
     const SQLRETURN rc = odbc_text::DriverConnect(connection.get(), odbcString);
-    hang.reset();
     if (deadline && deadline->expired()) {
       throw Failure(kErrorTimeout, kLoginTimeoutText, context.driver);
     }

@@ -9,12 +9,7 @@
 #include "discovery/DiscoveryFakes.h"
 #include "form/DialogServices.h"
 #include "form/FormController.h"
-#include "settings/NumberLocale.h"
-#include "settings/UserSettings.h"
-#include "settings/modRegistro.h"
-#include "support/FixedClock.h"
-#include "support/MemoryRegistry.h"
-#include "support/ScriptedConnection.h"
+#include "support/MemoryServices.h"
 
 namespace torvane::app {
 namespace {
@@ -28,7 +23,7 @@ constexpr const char* kDataKey = "Software\\Torvane2000_001\\ConexionDatos";
 
 // The start without a window with the stored SQL Server provider, whose selection starts
 // server discovery, and an enumeration that answers SRV1 and SRV2.
-class HeadlessFormTest : public ::testing::Test {
+class HeadlessFormTest : public ::testing::Test, public support::MemoryServices {
  protected:
   HeadlessFormTest() {
     memory.PutString(settings::kHkeyLocalMachine, kDataKey, "ADOProvider",
@@ -54,12 +49,6 @@ class HeadlessFormTest : public ::testing::Test {
   }
 
   support::SharedCallLog log = support::NewCallLog();
-  support::MemoryRegistry memory;
-  settings::NumberLocale locale;
-  settings::modRegistro registro{memory, locale};
-  settings::UserSettings userSettings{memory};
-  support::ScriptedConnectionFactory connections;
-  support::FixedClock clock;
   discovery::testing::ScriptedApplicationFactory applications{log};
   form::DialogServices services{registro,
                                 userSettings,

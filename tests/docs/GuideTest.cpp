@@ -112,7 +112,9 @@ TEST_F(GuideTest, ItQuotesTheProgramsTextsAsTheProgramShowsThem) {
         "**" + std::string(form::kBrowseCaption) + "**",
         "\"" + std::string(form::kSqlServerProvider) + "\"",
         "\"" + std::string(backup::kBackupSucceeded) + "\"", Lead(backup::kErrorReportHeading),
-        Lead(settings::kHiveTooLarge), Lead(settings::kHiveWritableByOthers)}) {
+        "\"" + std::string(backup::kBackupCancelledText) + "\"",
+        "\"" + backup::ProgressText(40) + "\"", Lead(settings::kHiveTooLarge),
+        Lead(settings::kHiveWritableByOthers)}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
 }

@@ -9,12 +9,7 @@
 #include "dbaccess/Logins.h"
 #include "dialog/frmConexionBaseDeDatos.h"
 #include "discovery/ServerDiscovery.h"
-#include "settings/NumberLocale.h"
-#include "settings/UserSettings.h"
-#include "settings/modRegistro.h"
-#include "support/FixedClock.h"
-#include "support/MemoryRegistry.h"
-#include "support/ScriptedConnection.h"
+#include "support/MemoryServices.h"
 
 namespace torvane::gui {
 
@@ -33,7 +28,7 @@ struct SeenBox {
 // The real window over an in-memory registry, a fixed clock and scripted connections (or
 // the connections given), listing the servers of the discovery given. The window is made
 // when first asked for; every box is read and closed as soon as it is up.
-class WindowFixture {
+class WindowFixture : public support::MemoryServices {
  public:
   void Store(const std::string& provider, const std::string& server, const std::string& database,
              const std::string& destination);
@@ -48,12 +43,6 @@ class WindowFixture {
     return form().findChild<Widget*>(name);
   }
 
-  support::MemoryRegistry memory;
-  settings::NumberLocale locale;
-  settings::modRegistro registro{memory, locale};
-  settings::UserSettings userSettings{memory};
-  support::ScriptedConnectionFactory connections;
-  support::FixedClock clock;
   std::vector<SeenBox> boxes;
 
  protected:
