@@ -14,6 +14,7 @@
 
 #include "backup/BackupMessages.h"
 #include "backup/FailureHint.h"
+#include "dbaccess/LoginMessages.h"
 #include "form/DialogTexts.h"
 #include "settings/SettingsMessages.h"
 
@@ -114,7 +115,10 @@ TEST_F(GuideTest, ItQuotesTheProgramsTextsAsTheProgramShowsThem) {
         "\"" + std::string(backup::kBackupSucceeded) + "\"", Lead(backup::kErrorReportHeading),
         "\"" + std::string(backup::kBackupCancelledText) + "\"",
         "\"" + backup::ProgressText(40) + "\"", Lead(settings::kHiveTooLarge),
-        Lead(settings::kHiveWritableByOthers)}) {
+        Lead(settings::kHiveWritableByOthers), Lead(dbaccess::kCredentialsExposedText),
+        Lead(dbaccess::kCredentialsMachineExposedText), Lead(dbaccess::kCredentialsForeignText),
+        Lead(dbaccess::kCredentialsNotRegularText), Lead(dbaccess::kCredentialsTooLargeText),
+        Lead(dbaccess::kCredentialsLineText)}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
 }
