@@ -26,6 +26,7 @@
 #include "settings/NumberLocale.h"
 #include "settings/UserSettings.h"
 #include "settings/modRegistro.h"
+#include "support/ChildEnvironment.h"
 #include "support/LoopbackSsrpGuard.h"
 #include "support/StandinProcess.h"
 
@@ -227,14 +228,15 @@ class UnderWindowManager : public testing::TestWithParam<Manager> {
     return {"HOME=" + home.string(), "DISPLAY=" + x};
   }
 
-  // What the program gets: the desktop, Qt's X11 platform, the hives in the test's home, and
-  // the further variables given.
+  // What the program gets: the desktop, Qt's X11 platform, the hives in the test's home, a
+  // credentials file without logins, and the further variables given.
   std::vector<std::string> ProgramEnvironment(std::vector<std::string> extra = {}) const {
     std::vector<std::string> environment = DesktopEnvironment();
     environment.insert(
         environment.end(),
         {"QT_QPA_PLATFORM=xcb", "TORVANE_MACHINE_HIVE=" + (home / "machine.reg").string(),
-         "TORVANE_USER_HIVE=" + (home / "user.reg").string()});
+         "TORVANE_USER_HIVE=" + (home / "user.reg").string(),
+         "TORVANE_CREDENTIALS=" + support::CommentOnlyCredentialsFile()});
     environment.insert(environment.end(), extra.begin(), extra.end());
     return environment;
   }

@@ -103,6 +103,16 @@ class HiveFaultTest : public UnattendedProgram {
       Own(temp / name);
       fs::permissions(temp / name, fs::perms::owner_all);
     }
+    // Nobody's own credentials file, with no logins in it: the run takes the variables' logins
+    // and never reaches the machine's file, which nobody may not read.
+    const fs::path credentials = temp / "home/.config/torvane-copia/credenciales.ini";
+    fs::create_directories(credentials.parent_path());
+    WriteFile(credentials, "; no logins\n");
+    for (const fs::path& path :
+         {credentials.parent_path().parent_path(), credentials.parent_path(), credentials}) {
+      Own(path);
+    }
+    fs::permissions(credentials, fs::perms::owner_read | fs::perms::owner_write);
     const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(temp.path(), open);
